@@ -1,0 +1,58 @@
+/*
+ * exp2f.h - the base-2 exponential in IEEE 754 binary32.
+ *
+ *   float exp2f(float x);   returns 2^x
+ *
+ * The same bits for every argument on every target: the result is fixed by
+ * the algorithm in src/s_exp2f.cpp, not by the host's libm or FPU.  Link
+ * with libexp2f (CMake: exp2f::exp2f) and this definition replaces the
+ * platform's.  Usable from C99 and C++; the declaration matches the one in
+ * <math.h> / <cmath>, which this header includes first, so both may be
+ * included in either order.
+ *
+ * Compilers treat exp2f as a built-in and may fold a call with a constant
+ * argument at compile time, bypassing this library.  The CMake target
+ * passes -fno-builtin-exp2f to its consumers; other builds should do the
+ * same.
+ */
+#ifndef EXP2F_H
+#define EXP2F_H
+
+#ifdef __cplusplus
+#include <cmath>
+#else
+#include <math.h>
+#endif
+
+/* Symbol visibility: the shared library is built with hidden visibility by
+ * default and exports exactly what is marked EXP2F_API. */
+#if defined(EXP2F_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
+#define EXP2F_API __attribute__((visibility("default")))
+#else
+#define EXP2F_API
+#endif
+
+/* glibc declares its math functions with __THROW (noexcept in C++, the
+ * nothrow attribute in C); a redeclaration must carry the same exception
+ * specification.  Other C libraries (newlib, musl) declare none. */
+#if defined(__THROW)
+#define EXP2F_NOTHROW __THROW
+#else
+#define EXP2F_NOTHROW
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 2^x, rounded to binary32.  Every argument is valid: NaN gives a NaN,
+ * +inf gives +inf, -inf gives +0, x >= 128 overflows to +inf, x <= -150
+ * underflows to +0, |x| <= 2^-25 gives exactly 1.  No errno is set; the
+ * IEEE exceptions raised are those of the routine's own arithmetic. */
+EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* EXP2F_H */

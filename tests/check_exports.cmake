@@ -1,0 +1,20 @@
+# cmake -DNM=nm -DLIB=libexp2f.so -DEXPECTED="sym;..." -P check_exports.cmake
+# Fails unless the dynamic symbols that LIB defines are exactly EXPECTED.
+execute_process(COMMAND ${NM} -D --defined-only ${LIB}
+    OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(found)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* " "" sym "${line}")
+  list(APPEND found ${sym})
+endforeach()
+list(SORT found)
+set(want ${EXPECTED})
+list(SORT want)
+if(NOT found STREQUAL want)
+  message(FATAL_ERROR "${LIB} exports [${found}], expected [${want}]")
+endif()
+message(STATUS "${LIB} exports exactly: ${found}")

@@ -1,0 +1,84 @@
+// All 2^32 arguments: the library's results against the reference model's,
+// through the model's committed digest; and a sample against the model
+// itself, point by point.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "exp2f.h"
+#include "exp2f_model.h"
+#include "sweep.h"
+
+namespace {
+
+using namespace exp2f_sweep;
+
+std::uint32_t lib(std::uint32_t x) {
+    return std::bit_cast<std::uint32_t>(exp2f(std::bit_cast<float>(x)));
+}
+
+// "0x3fb504f3 (0x1.6a09e6p+0)"
+void print_bits(const char* label, std::uint32_t b) {
+    std::printf(" %s 0x%08x (%a)", label, b, static_cast<double>(std::bit_cast<float>(b)));
+}
+
+// Reports the first differing inputs of a chunk whose digest differs.
+int report_differences(unsigned chunk, int budget) {
+    int shown = 0;
+    for (std::uint32_t i = 0; i < chunk_size && shown < budget; ++i) {
+        const std::uint32_t x = chunk * chunk_size + i;
+        const std::uint32_t got = fold_nan(lib(x)), want = exp2f_model::exp2f_bits(x);
+        if (got != want) {
+            print_bits("x", x);
+            print_bits("library", got);
+            print_bits("model", want);
+            std::printf("\n");
+            ++shown;
+        }
+    }
+    return shown;
+}
+
+TEST(Exhaustive, AllPatternsMatchTheModel) {
+    std::vector<std::uint64_t> expected;
+    ASSERT_TRUE(read_digest_file(EXP2F_DIGEST_FILE, expected))
+        << "cannot read a complete digest file at " EXP2F_DIGEST_FILE;
+    const std::vector<std::uint64_t> got = chunk_digests(lib);
+
+    std::vector<unsigned> bad;
+    for (unsigned c = 0; c < chunk_count; ++c)
+        if (got[c] != expected[c]) bad.push_back(c);
+    if (!bad.empty()) {
+        std::printf("%zu of %u chunks differ; first differing inputs:\n", bad.size(), chunk_count);
+        int budget = 20;
+        for (unsigned c : bad) {
+            if (budget <= 0) break;
+            budget -= report_differences(c, budget);
+        }
+    }
+    EXPECT_TRUE(bad.empty()) << bad.size() << " chunks of 2^20 patterns differ from the model";
+    EXPECT_EQ(combine(got), combine(expected));
+}
+
+TEST(Exhaustive, StridedSampleMatchesTheModelPointByPoint) {
+    // 1,047,809 patterns, spread over every binade of both signs.
+    constexpr std::uint32_t stride = 4099;
+    std::vector<std::uint32_t> bad;
+    std::uint64_t n = 0;
+    for (std::uint64_t p = 0; p < (1ull << 32); p += stride, ++n) {
+        const auto x = static_cast<std::uint32_t>(p);
+        if (fold_nan(lib(x)) != exp2f_model::exp2f_bits(x)) bad.push_back(x);
+    }
+    for (std::size_t i = 0; i < bad.size() && i < 20; ++i) {
+        print_bits("x", bad[i]);
+        print_bits("library", lib(bad[i]));
+        print_bits("model", exp2f_model::exp2f_bits(bad[i]));
+        std::printf("\n");
+    }
+    EXPECT_TRUE(bad.empty()) << bad.size() << " of " << n << " sampled patterns differ";
+}
+
+}  // namespace
