@@ -1,0 +1,61 @@
+// insn_count - the workload for counting instructions per exp2f call under
+// an instruction-counting emulator (bench/count-instructions).
+//
+//   insn_count IMPL RANGE CALLS
+//
+// IMPL is "exp2f" (this library) or "platform" (the C library's, loaded with
+// dlopen).  RANGE is "small" (arguments uniform in [-10, 10]) or "full"
+// ([-150, 128]).  The program always prepares the same 4096 arguments and
+// loads the same libraries, then makes CALLS calls; the difference between
+// two counts with different CALLS, divided by the difference in CALLS, is
+// the cost of one call (plus a few instructions of loop).
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "exp2f.h"
+
+namespace {
+
+using Fn = float (*)(float);
+
+// Arguments lo + (hi - lo) * u for u in [0, 1) drawn from a 32-bit LCG, in
+// integer arithmetic and one conversion each.
+void fill(float* xs, int n, float lo, float hi) {
+    std::uint32_t s = 12345;
+    for (int i = 0; i < n; ++i) {
+        s = s * 1664525u + 1013904223u;
+        xs[i] = lo + (hi - lo) * static_cast<float>(s >> 8) * 0x1p-24f;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: insn_count exp2f|platform small|full CALLS\n");
+        return 2;
+    }
+    void* libm = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
+    Fn platform = libm ? reinterpret_cast<Fn>(dlsym(libm, "exp2f")) : nullptr;
+    Fn fn = std::strcmp(argv[1], "platform") == 0 ? platform : std::strcmp(argv[1], "exp2f") == 0 ? &exp2f : nullptr;
+    if (!fn) {
+        std::fprintf(stderr, "insn_count: unknown or unavailable implementation '%s'\n", argv[1]);
+        return 2;
+    }
+    const bool full = std::strcmp(argv[2], "full") == 0;
+    if (!full && std::strcmp(argv[2], "small") != 0) {
+        std::fprintf(stderr, "insn_count: unknown range '%s'\n", argv[2]);
+        return 2;
+    }
+    const long calls = std::strtol(argv[3], nullptr, 10);
+    static float xs[4096];
+    fill(xs, 4096, full ? -150.0f : -10.0f, full ? 128.0f : 10.0f);
+    volatile float sink;
+    for (long i = 0; i < calls; ++i) sink = fn(xs[i & 4095]);
+    (void)sink;
+    return 0;
+}
