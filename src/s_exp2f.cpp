@@ -52,10 +52,17 @@
 //   Every step is one IEEE operation rounded to nearest, ties to even, in the
 //   width written.  The library target compiles this file with
 //   -ffp-contract=off (no fused multiply-add) and without fast-math; builds
-//   that would evaluate in a wider format (x87) are refused below.  On
-//   targets without an FPU each operation is a call of the compiler's
-//   software floating-point routines (__aeabi_fadd, __aeabi_dmul, ...),
-//   which are correctly rounded; there is one evaluation for all targets.
+//   that would evaluate in a wider format (x87) are refused below.
+//
+// Two evaluations of the main path, one result
+//   main_path_ieee below carries out steps 2-4 in binary32 and binary64
+//   arithmetic.  On targets without an FPU each of its operations would be a
+//   call of a general software floating-point routine; there the integer
+//   evaluation in exp2f_integer.h carries out the same operations on
+//   unpacked integers, each rounded as IEEE rounds it, in about 60% of the
+//   instructions (armel: 526 against 863 per call).  The choice is made once,
+//   below the table.  The special cases use floating-point arithmetic in
+//   both, so that they raise the same exceptions.
 
 #include "exp2f.h"
 
@@ -133,27 +140,8 @@ inline T opaque(T v) {
     return v;
 }
 
-}  // namespace
-
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
-    const std::uint32_t ix = std::bit_cast<std::uint32_t>(x);
-    const std::uint32_t ax = ix & 0x7FFFFFFF;
-
-    if (ax >= big_or_special) {
-        if (ax >= inf_or_nan) {
-            if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
-                return x + x;  // NaN, or +inf
-            return 0.0f;       // -inf
-        }
-        if (x >= 128.0f)
-            return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor);
-        if (x <= -150.0f)
-            return exp2f_underflow_factor * exp2f_underflow_factor;
-        // -150 < x <= -128: the main path forms a subnormal result.
-    } else if (ax <= tiny) {
-        return x + 1.0f;
-    }
-
+// The main path in binary32 and binary64 arithmetic.
+inline float main_path_ieee(float x) {
     // Step 2: reduction.
     const float t = x + exp2f_shift;
     const std::uint32_t h = std::bit_cast<std::uint32_t>(t) + 8;
@@ -181,4 +169,49 @@ extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
 
     // Step 4: the one rounding to binary32.
     return static_cast<float>(y);
+}
+
+}  // namespace
+
+// The evaluation of the main path, chosen here once for the target.
+// Without floating-point hardware (-mfloat-abi=soft on ARM, no F extension
+// on RISC-V) every operation of main_path_ieee is a call of a general
+// software routine; the integer evaluation in exp2f_integer.h gives the same
+// bits in a fraction of the instructions.  A build may choose either with
+// -DEXP2F_INTEGER_EVAL=0 or 1; the tests check both on every host.
+#ifndef EXP2F_INTEGER_EVAL
+#if defined(__SOFTFP__) || (defined(__riscv) && !defined(__riscv_flen))
+#define EXP2F_INTEGER_EVAL 1
+#else
+#define EXP2F_INTEGER_EVAL 0
+#endif
+#endif
+#if EXP2F_INTEGER_EVAL
+#include "exp2f_integer.h"
+#endif
+
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
+    const std::uint32_t ix = std::bit_cast<std::uint32_t>(x);
+    const std::uint32_t ax = ix & 0x7FFFFFFF;
+
+    if (ax >= big_or_special) {
+        if (ax >= inf_or_nan) {
+            if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
+                return x + x;  // NaN, or +inf
+            return 0.0f;       // -inf
+        }
+        if (x >= 128.0f)
+            return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor);
+        if (x <= -150.0f)
+            return exp2f_underflow_factor * exp2f_underflow_factor;
+        // -150 < x <= -128: the main path forms a subnormal result.
+    } else if (ax <= tiny) {
+        return x + 1.0f;
+    }
+
+#if EXP2F_INTEGER_EVAL
+    return std::bit_cast<float>(exp2f_integer::main_path(ix));
+#else
+    return main_path_ieee(x);
+#endif
 }
