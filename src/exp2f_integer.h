@@ -66,6 +66,31 @@ constexpr F24 unpack(float f) {  // positive normal f
 
 constexpr F64 widen(F24 f) { return {u64{f.m} << 29, f.e - 29}; }
 
+// The full 64-bit product of two 32-bit words.  ARMv6-M (Cortex-M0/M0+/M1)
+// and ARMv8-M Baseline have only a 32 x 32 -> 32-bit multiply, and the
+// compiler would call its general 64 x 64-bit routine; there four
+// 16 x 16-bit products are cheaper (EXP2F_NARROW_MULTIPLY, which the tests
+// also set on the host).
+#ifndef EXP2F_NARROW_MULTIPLY
+#if defined(__ARM_ARCH_6M__) || defined(__ARM_ARCH_8M_BASE__)
+#define EXP2F_NARROW_MULTIPLY 1
+#else
+#define EXP2F_NARROW_MULTIPLY 0
+#endif
+#endif
+
+constexpr u64 mul32(u32 a, u32 b) {
+#if EXP2F_NARROW_MULTIPLY
+    const u32 al = a & 0xFFFF, ah = a >> 16, bl = b & 0xFFFF, bh = b >> 16;
+    const u32 ll = al * bl, lh = al * bh, hl = ah * bl, hh = ah * bh;
+    const u32 t = lh + (ll >> 16);       // < 2^32
+    const u32 t2 = hl + (t & 0xFFFF);    // < 2^32
+    return (u64{hh + (t >> 16) + (t2 >> 16)} << 32) | ((t2 << 16) | (ll & 0xFFFF));
+#else
+    return u64{a} * b;
+#endif
+}
+
 // v / 2^n rounded to the nearest integer, ties to even; 1 <= n <= 63 and
 // v + 2^n < 2^64.  (Adding 2^(n-1) - 1 plus the lowest kept bit carries
 // into the kept bits exactly when the rest is above one half, or is one
@@ -97,7 +122,7 @@ constexpr F64 round_normal(u64 x, int e) {
 constexpr F64 mul(F64 a, F64 b) {
     const u32 a0 = static_cast<u32>(a.m), a1 = static_cast<u32>(a.m >> 32);
     const u32 b0 = static_cast<u32>(b.m), b1 = static_cast<u32>(b.m >> 32);
-    const u64 p00 = u64{a0} * b0, p01 = u64{a0} * b1, p10 = u64{a1} * b0, p11 = u64{a1} * b1;
+    const u64 p00 = mul32(a0, b0), p01 = mul32(a0, b1), p10 = mul32(a1, b0), p11 = mul32(a1, b1);
     const u64 mid = p01 + p10 + (p00 >> 32);  // < 2^55
     const u64 hi = p11 + (mid >> 32);         // product = hi 2^64 + lo, in [2^104, 2^106)
     const u64 lo = (mid << 32) | (p00 & 0xFFFFFFFFu);
@@ -108,8 +133,8 @@ constexpr F64 mul(F64 a, F64 b) {
 // a * z rounded to binary64, for a 24-bit z: a 77-bit product from two
 // 32 x 32 -> 64-bit products.
 constexpr F64 mul(F64 a, F24 z) {
-    const u64 p0 = u64{static_cast<u32>(a.m)} * z.m;
-    const u64 p1 = u64{static_cast<u32>(a.m >> 32)} * z.m + (p0 >> 32);  // product = p1 2^32 + low word of p0
+    const u64 p0 = mul32(static_cast<u32>(a.m), z.m);
+    const u64 p1 = mul32(static_cast<u32>(a.m >> 32), z.m) + (p0 >> 32);  // product = p1 2^32 + low word of p0
     const u64 x = (p1 << 18) | ((p0 & 0xFFFFFFFFu) >> 14) | ((p0 & 0x3FFF) != 0);
     return round_normal(x, a.e + z.e + 14);
 }
@@ -180,16 +205,16 @@ inline u32 main_path(u32 ix) {
         const F24 z = {za << lz, static_cast<int>(ex) - 150 - lz};
 
         const F64 u = mul(s, z);                                   // s z
-        const F64 p1 = add_small(c1, u64{z.m} * c2.m, z.e + c2.e, sgn);  // c1 + z c2 (product exact)
+        const F64 p1 = add_small(c1, mul32(z.m, c2.m), z.e + c2.e, sgn);  // c1 + z c2 (product exact)
         const F64 p = mul(p1, u);                                  // (c1 + z c2) u
         const F64 a = add_small(s, p.m, p.e, sgn);                 // s + p
-        u64 zz = u64{z.m} * z.m;                                   // z z, exact, in [2^46, 2^48)
+        u64 zz = mul32(z.m, z.m);                                   // z z, exact, in [2^46, 2^48)
         int zze = 2 * z.e;
         const int nz = zz >= u64{1} << 47 ? 5 : 6;
         zz <<= nz;
         zze -= nz;
         const F64 w = mul(F64{zz, zze}, u);                        // (z z) u
-        const F64 q = add_small(c3, u64{z.m} * c4.m, z.e + c4.e, sgn);  // c3 + z c4 (product exact)
+        const F64 q = add_small(c3, mul32(z.m, c4.m), z.e + c4.e, sgn);  // c3 + z c4 (product exact)
         const F64 b = mul(w, q);                                   // w q
         r = add_small(a, b.m, b.e, sgn);                           // a + b
     }
