@@ -19,7 +19,8 @@
 //      above the low 12 of h >> 4 fall out of the word in the shift.  For
 //      every argument that gets here, -150 <= k <= 128.
 //      t - 0x1.8p19 is exactly m/16 (Sterbenz), and z = x - m/16 is exact
-//      too: both are multiples of ulp(x) or of 1/16 and |z| <= 1/32.
+//      too: x and m/16 are multiples of the smaller of ulp(x) and 1/16, and
+//      |z| <= 1/32 takes at most 24 bits at that spacing.
 //   3. Evaluate, in binary64, one rounding per operation, never fused:
 //        s = T[j + 8]                    u = s * z
 //        a = s + u * (c1 + z * c2)       b = (z * z * u) * (c3 + z * c4)
@@ -59,9 +60,9 @@
 //   arithmetic.  On targets without an FPU each of its operations would be a
 //   call of a general software floating-point routine; there the integer
 //   evaluation in exp2f_integer.h carries out the same operations on
-//   unpacked integers, each rounded as IEEE rounds it, in about 60% of the
-//   instructions (armel: 526 against 863 per call).  The choice is made once,
-//   below the table.  The special cases use floating-point arithmetic in
+//   unpacked integers, each rounded as IEEE rounds it, in half to 60% of the
+//   instructions (per call on armel 526 against 863, on Cortex-M0 1552
+//   against 3256).  The choice is made once, below the table.  The special cases use floating-point arithmetic in
 //   both, so that they raise the same exceptions.
 
 #include "exp2f.h"
