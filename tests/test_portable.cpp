@@ -59,10 +59,10 @@ int main() {
     for (const exp2f_samples::Sample& s : exp2f_samples::samples) {
         const std::uint64_t d = exp2f_sweep::digest_range(call, s.first, s.count, s.stride);
         const bool ok = d == s.digest;
-        std::printf("%s %s: %" PRIu32 " patterns from 0x%08" PRIx32 " step %" PRIu32 ", digest %016" PRIx64
-                    "\n", ok ? "ok  " : "FAIL", s.what, s.count, s.first, s.stride, d);
+        std::printf("%s %s: %" PRIu32 " patterns from 0x%08" PRIx32 " step %" PRIu32 ", digest %016llx\n",
+                    ok ? "ok  " : "FAIL", s.what, s.count, s.first, s.stride, static_cast<unsigned long long>(d));
         if (!ok) {
-            std::printf("     the model's digest is %016" PRIx64 "\n", s.digest);
+            std::printf("     the model's digest is %016llx\n", static_cast<unsigned long long>(s.digest));
             ++failures;
         }
     }
