@@ -1,6 +1,7 @@
 // All 2^32 arguments: the library's results against the reference model's,
-// through the model's committed digest; and a sample against the model
-// itself, point by point.
+// through the model's committed digest; and, where the model is built (on
+// the host, EXP2F_WITH_MODEL), a sample against the model itself, point by
+// point.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "exp2f.h"
-#include "exp2f_model.h"
 #include "sweep.h"
+#if EXP2F_WITH_MODEL
+#include "exp2f_model.h"
+#endif
 
 namespace {
 
@@ -25,6 +28,7 @@ void print_bits(const char* label, std::uint32_t b) {
     std::printf(" %s 0x%08x (%a)", label, b, static_cast<double>(std::bit_cast<float>(b)));
 }
 
+#if EXP2F_WITH_MODEL
 // Reports the first differing inputs of a chunk whose digest differs.
 int report_differences(unsigned chunk, int budget) {
     int shown = 0;
@@ -41,6 +45,14 @@ int report_differences(unsigned chunk, int budget) {
     }
     return shown;
 }
+#else
+// Without the model, the differing chunk is all there is to report.
+int report_differences(unsigned chunk, int) {
+    std::printf(" chunk %u: patterns 0x%08x to 0x%08x\n", chunk, chunk * chunk_size,
+                chunk * chunk_size + (chunk_size - 1));
+    return 1;
+}
+#endif
 
 TEST(Exhaustive, AllPatternsMatchTheModel) {
     std::vector<std::uint64_t> expected;
@@ -52,7 +64,7 @@ TEST(Exhaustive, AllPatternsMatchTheModel) {
     for (unsigned c = 0; c < chunk_count; ++c)
         if (got[c] != expected[c]) bad.push_back(c);
     if (!bad.empty()) {
-        std::printf("%zu of %u chunks differ; first differing inputs:\n", bad.size(), chunk_count);
+        std::printf("%zu of %u chunks differ; first differences:\n", bad.size(), chunk_count);
         int budget = 20;
         for (unsigned c : bad) {
             if (budget <= 0) break;
@@ -63,6 +75,7 @@ TEST(Exhaustive, AllPatternsMatchTheModel) {
     EXPECT_EQ(combine(got), combine(expected));
 }
 
+#if EXP2F_WITH_MODEL
 TEST(Exhaustive, StridedSampleMatchesTheModelPointByPoint) {
     // 1,047,809 patterns, spread over every binade of both signs.
     constexpr std::uint32_t stride = 4099;
@@ -80,5 +93,6 @@ TEST(Exhaustive, StridedSampleMatchesTheModelPointByPoint) {
     }
     EXPECT_TRUE(bad.empty()) << bad.size() << " of " << n << " sampled patterns differ";
 }
+#endif
 
 }  // namespace

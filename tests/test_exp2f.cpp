@@ -1,5 +1,6 @@
-// exp2f at the edges of its domain, with the IEEE exceptions it raises on
-// this host; every integer power; and many threads at once.
+// exp2f at the edges of its domain (edge_cases.h), with the IEEE exceptions
+// it raises where the platform records them; every integer power; and many
+// threads at once.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "edge_cases.h"
 #include "exp2f.h"
 
 namespace {
@@ -27,55 +29,23 @@ std::string hex(std::uint32_t b) {
     return buf;
 }
 
-constexpr std::uint32_t any_quiet_nan = 0xFFFFFFFF;  // sign and payload are the platform's
-constexpr int none = 0;
-constexpr int inexact = FE_INEXACT;
-constexpr int overflow = FE_OVERFLOW | FE_INEXACT;
-constexpr int underflow = FE_UNDERFLOW | FE_INEXACT;
-constexpr int invalid = FE_INVALID;
+using exp2f_edge::any_quiet_nan;
 
-struct Case {
-    std::uint32_t x, want;
-    int flags;
-    const char* what;
-};
+// The table's exception bits as this platform's FE_* set.
+int fe_flags(unsigned f) {
+    return (f & exp2f_edge::inexact ? FE_INEXACT : 0) | (f & exp2f_edge::underflow_only ? FE_UNDERFLOW : 0) |
+           (f & exp2f_edge::overflow_only ? FE_OVERFLOW : 0) | (f & exp2f_edge::invalid ? FE_INVALID : 0);
+}
 
-const Case cases[] = {
-    {0x00000000, 0x3F800000, none, "+0"},
-    {0x80000000, 0x3F800000, none, "-0"},
-    {0x00000001, 0x3F800000, inexact, "smallest subnormal, x + 1"},
-    {0x33000000, 0x3F800000, inexact, "2^-25, x + 1"},
-    {0xB3000000, 0x3F800000, inexact, "-2^-25: x + 1 is a tie that goes to 1"},
-    {0x33000001, 0x3F800000, inexact, "just above 2^-25, main path"},
-    {0x3D000000, 0x3F82CD87, inexact, "1/32: m is a tie, rounds to 0, z = 1/32"},
-    {0x3DC00000, 0x3F88980F, inexact, "3/32: m is a tie, rounds to 2, z = -1/32"},
-    {0x3F000000, 0x3FB504F3, inexact, "0.5"},
-    {0x3F800000, 0x40000000, none, "1"},
-    {0xBF800000, 0x3F000000, none, "-1"},
-    {0x41200000, 0x44800000, none, "10"},
-    {0x40490FDB, 0x410D331D, inexact, "pi"},
-    {0x42FE0000, 0x7F000000, none, "127"},
-    {0x42FFFFFF, 0x7F7FFFA7, inexact, "largest below 128: no overflow"},
-    {0x43000000, 0x7F800000, overflow, "128"},
-    {0x7F7FFFFF, 0x7F800000, overflow, "largest finite"},
-    {0x7F800000, 0x7F800000, none, "+inf"},
-    {0xFF800000, 0x00000000, none, "-inf: no arithmetic"},
-    {0x7FC00000, any_quiet_nan, none, "quiet NaN"},
-    {0xFFC00001, any_quiet_nan, none, "negative quiet NaN with payload"},
-    {0x7FA00000, any_quiet_nan, invalid, "signalling NaN"},
-    {0xFF800001, any_quiet_nan, invalid, "negative signalling NaN"},
-    {0xC2FC0000, 0x00800000, none, "-126: smallest normal"},
-    {0xC3000000, 0x00200000, none, "-128: exact subnormal"},
-    {0xC3020000, 0x00080000, none, "-130"},
-    {0xC3008000, 0x0016A09E, underflow, "-128.5: inexact subnormal"},
-    {0xC3140000, 0x00000002, none, "-148"},
-    {0xC3150000, 0x00000001, none, "-149"},
-    {0xC3158000, 0x00000001, underflow, "-149.5"},
-    {0xC315FFFF, 0x00000001, underflow, "just above -150: never 0"},
-    {0xC3160000, 0x00000000, underflow, "-150"},
-    {0xC3160001, 0x00000000, underflow, "just below -150"},
-    {0xFF7FFFFF, 0x00000000, underflow, "most negative finite"},
-};
+// Whether this platform's arithmetic records IEEE exceptions at all (software
+// floating point, as on armel, records none).
+bool records_exceptions() {
+    volatile float one = 1.0f, three = 3.0f;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile float q = one / three;
+    (void)q;
+    return std::fetestexcept(FE_INEXACT) != 0;
+}
 
 std::string flag_names(int f) {
     std::string s;
@@ -87,31 +57,37 @@ std::string flag_names(int f) {
     return s.empty() ? "none" : s;
 }
 
-TEST(Exp2f, EdgeCasesBitsAndFlags) {
-    for (const Case& c : cases) {
-        std::feclearexcept(FE_ALL_EXCEPT);
+TEST(Exp2f, EdgeCasesBits) {
+    for (const exp2f_edge::Case& c : exp2f_edge::cases) {
         const std::uint32_t got = call(c.x);
-        const int flags = std::fetestexcept(FE_ALL_EXCEPT);
         SCOPED_TRACE(std::string(c.what) + ": exp2f(" + hex(c.x) + ") = " + hex(got));
-        if (c.want == any_quiet_nan) {
-            EXPECT_TRUE((got & 0x7FC00000) == 0x7FC00000 && (got & 0x7FFFFFFF) > 0x7F800000)
-                << "expected a quiet NaN";
-        } else {
+        if (c.want == any_quiet_nan)
+            EXPECT_TRUE(exp2f_edge::is_quiet_nan(got)) << "expected a quiet NaN";
+        else
             EXPECT_EQ(hex(got), hex(c.want));
-        }
-        EXPECT_EQ(flag_names(flags), flag_names(c.flags));
+    }
+}
+
+TEST(Exp2f, EdgeCasesFlags) {
+    if (!records_exceptions()) GTEST_SKIP() << "this platform's arithmetic records no IEEE exceptions";
+    for (const exp2f_edge::Case& c : exp2f_edge::cases) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        call(c.x);
+        const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+        SCOPED_TRACE(std::string(c.what) + ": exp2f(" + hex(c.x) + ")");
+        EXPECT_EQ(flag_names(flags), flag_names(fe_flags(c.flags)));
     }
 }
 
 TEST(Exp2f, EveryIntegerPowerIsExact) {
+    const bool check_flags = records_exceptions();
     for (int n = -149; n <= 127; ++n) {
         const float x = static_cast<float>(n);
-        const std::uint32_t want = n >= -126 ? static_cast<std::uint32_t>(n + 127) << 23
-                                             : 1u << (n + 149);
         std::feclearexcept(FE_ALL_EXCEPT);
         const std::uint32_t got = call(std::bit_cast<std::uint32_t>(x));
-        EXPECT_EQ(hex(got), hex(want)) << "n = " << n;
-        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0) << "exact result raised flags, n = " << n;
+        const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(hex(got), hex(exp2f_edge::power_of_two_bits(n))) << "n = " << n;
+        if (check_flags) EXPECT_EQ(flags, 0) << "exact result raised flags, n = " << n;
     }
 }
 

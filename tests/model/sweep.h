@@ -8,7 +8,8 @@
 // step of FNV-1a is a bijection of the state for a fixed word and of the word
 // for a fixed state, so a chunk whose results differ in one place always has
 // a different digest.  The digest of the whole run is the FNV-1a hash of the
-// 4096 chunk digests, each as its low and then its high 32-bit word.
+// 4096 chunk digests, each as its low and then its high 32-bit word.  The
+// hash itself is in digest.h.
 #pragma once
 
 #include <atomic>
@@ -20,31 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "digest.h"
+
 namespace exp2f_sweep {
 
 constexpr unsigned chunk_bits = 20;
 constexpr std::uint32_t chunk_size = 1u << chunk_bits;
 constexpr unsigned chunk_count = 1u << (32 - chunk_bits);
-
-constexpr std::uint64_t fnv_basis = 0xCBF29CE484222325ull;
-constexpr std::uint64_t fnv_prime = 0x100000001B3ull;
-
-inline std::uint32_t fold_nan(std::uint32_t bits) {
-    return (bits & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : bits;
-}
-
-inline std::uint64_t fnv_step(std::uint64_t h, std::uint32_t word) {
-    return (h ^ word) * fnv_prime;
-}
-
-// Digest of f(p) for the patterns p = first, first + 1, ..., first + n - 1.
-template <class F>
-std::uint64_t digest_range(F&& f, std::uint32_t first, std::uint32_t n) {
-    std::uint64_t h = fnv_basis;
-    for (std::uint32_t i = 0; i < n; ++i)
-        h = fnv_step(h, fold_nan(f(first + i)));
-    return h;
-}
 
 inline std::uint64_t combine(const std::vector<std::uint64_t>& chunk_digests) {
     std::uint64_t h = fnv_basis;
