@@ -5,11 +5,17 @@
 //
 // IMPL is "exp2f" (this library) or "platform" (the C library's, loaded with
 // dlopen).  RANGE is "small" (arguments uniform in [-10, 10]) or "full"
-// ([-150, 128]).  The program always prepares the same 4096 arguments and
+// ([-150, 128]).  The program always prepares the same 1024 arguments and
 // loads the same libraries, then makes CALLS calls; the difference between
 // two counts with different CALLS, divided by the difference in CALLS, is
 // the cost of one call (plus a few instructions of loop).
+//
+// On bare metal there is neither a command line nor dlopen: the build fixes
+// RANGE and CALLS (INSN_COUNT_FULL, INSN_COUNT_CALLS) and links one exp2f,
+// this library's or the C library's.
+#if !defined(INSN_COUNT_CALLS)
 #include <dlfcn.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -32,8 +38,22 @@ void fill(float* xs, int n, float lo, float hi) {
     }
 }
 
+void run(float (*fn)(float), bool full, long calls) {
+    static float xs[1024];
+    fill(xs, 1024, full ? -150.0f : -10.0f, full ? 128.0f : 10.0f);
+    volatile float sink;
+    for (long i = 0; i < calls; ++i) sink = fn(xs[i & 1023]);
+    (void)sink;
+}
+
 }  // namespace
 
+#if defined(INSN_COUNT_CALLS)
+int main() {
+    run(&exp2f, INSN_COUNT_FULL, INSN_COUNT_CALLS);
+    return 0;
+}
+#else
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: insn_count exp2f|platform small|full CALLS\n");
@@ -51,11 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "insn_count: unknown range '%s'\n", argv[2]);
         return 2;
     }
-    const long calls = std::strtol(argv[3], nullptr, 10);
-    static float xs[4096];
-    fill(xs, 4096, full ? -150.0f : -10.0f, full ? 128.0f : 10.0f);
-    volatile float sink;
-    for (long i = 0; i < calls; ++i) sink = fn(xs[i & 4095]);
-    (void)sink;
+    run(fn, full, std::strtol(argv[3], nullptr, 10));
     return 0;
 }
+#endif
