@@ -10,7 +10,7 @@
 
 #include "exp2f.h"
 #include "exp2f_model.h"
-#include "sweep.h"
+#include "compare.h"
 
 namespace {
 
@@ -27,19 +27,11 @@ void print_bits(const char* label, std::uint32_t b) {
 
 // Reports the first differing inputs of a chunk whose digest differs.
 int report_differences(unsigned chunk, int budget) {
-    int shown = 0;
-    for (std::uint32_t i = 0; i < chunk_size && shown < budget; ++i) {
-        const std::uint32_t x = chunk * chunk_size + i;
-        const std::uint32_t got = fold_nan(lib(x)), want = exp2f_model::exp2f_bits(x);
-        if (got != want) {
-            print_bits("x", x);
-            print_bits("library", got);
-            print_bits("model", want);
-            std::printf("\n");
-            ++shown;
-        }
-    }
-    return shown;
+    std::vector<Difference> found;
+    find_differences(lib, exp2f_model::exp2f_bits, chunk * chunk_size, chunk_size, found,
+                     static_cast<std::size_t>(budget));
+    for (const Difference& d : found) print_difference(stdout, d, "library", "model");
+    return static_cast<int>(found.size());
 }
 
 TEST(Exhaustive, AllPatternsMatchTheModel) {
