@@ -95,7 +95,7 @@ struct PartialFunction {
         }
         const double xd = std::bit_cast<float>(x);
         if (xd >= plot_lo && xd < plot_lo + plot_bins * plot_step) {
-            double& bin = plot[static_cast<std::size_t>((xd - plot_lo) / plot_step)];
+            double& bin = plot[static_cast<std::size_t>((xd - plot_lo) * (1 / plot_step))];
             bin = std::max(bin, value);
         }
     }
@@ -326,7 +326,7 @@ std::string row_result(const FunctionReport& f, Row k, std::uint64_t inputs) {
     if (inputs == 0) return "-";
     std::string s = result_name(f.row_first[k]);
     if (f.row_first[k] == 0x3F800000u) s = "1";
-    if (inputs > 1) s += f.row_uniform[k] ? " (all)" : " (first; others vary)";
+    if (inputs > 1) s += " (all)";
     return s;
 }
 
@@ -383,17 +383,20 @@ std::string text_report(const Report& r, const std::vector<Function>& fns) {
                           : "\n";
     }
 
-    s += "\nspecial values (inputs; result; results correctly rounded):\n";
+    s += "\nspecial values (inputs: result, how many correctly rounded):\n";
     for (int k = 0; k < row_count; ++k) {
         const auto K = static_cast<Row>(k);
         const std::uint64_t n = r.row_inputs[k];
-        row(fmt("  %s: %llu", row_names[k], ull(n)), [&](std::size_t f) {
-            return n == 0 ? std::string("-")
-                          : row_result(r.functions[f], K, n) +
-                                (n > 1 || r.functions[f].row_correct[k] != n
-                                     ? fmt("; %llu", ull(r.functions[f].row_correct[k]))
-                                     : std::string("; yes"));
-        });
+        if (n == 0) continue;
+        std::string line = fmt("  %-44s", fmt("%s (%llu)", row_names[k], ull(n)).c_str());
+        for (std::size_t f = 0; f < nf; ++f) {
+            const FunctionReport& fr = r.functions[f];
+            std::string cell = fr.row_uniform[K] ? row_result(fr, K, n) : std::string("various");
+            cell += fr.row_correct[k] == n ? ", all" : fmt(", %llu", ull(fr.row_correct[k])).c_str();
+            line += fmt("  %-26s", cell.c_str());
+        }
+        while (line.back() == ' ') line.pop_back();
+        s += line + "\n";
     }
     if (nf >= 2)
         s += fmt("\ninputs on which %s and %s differ (NaNs alike): %llu\n", fns[0].name.c_str(),
@@ -440,11 +443,10 @@ std::string json_report(const Report& r, const std::vector<Function>& fns) {
 }
 
 std::string plot_data(const Report& r, const std::vector<Function>& fns) {
-    std::string s = "# largest error in ulps per sub-interval of x\n# x_lo x_hi";
+    std::string s = "# exp2f accuracy --plot-data: the largest error in ulps per 1/8 of x\nx_lo x_hi";
     for (const Function& f : fns) {
-        std::string name = f.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        s += " " + name;
+        s += " ";
+        s += json_string(f.name);
     }
     s += "\n";
     for (int b = 0; b < plot_bins; ++b) {

@@ -70,7 +70,8 @@ Report measure(const std::vector<Function>& functions, const Options& options, P
 
 std::string text_report(const Report& r, const std::vector<Function>& functions);
 std::string json_report(const Report& r, const std::vector<Function>& functions);
-// "# x_lo x_hi f1 f2 ..." then one line per sub-interval; '?' where empty.
+// A comment, a header line 'x_lo x_hi "name1" "name2"', then one line per
+// sub-interval with at least one input; '?' where one function has none.
 std::string plot_data(const Report& r, const std::vector<Function>& functions);
 
 // The command: exp2f accuracy [options].  argv[0] is "accuracy".

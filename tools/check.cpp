@@ -138,26 +138,22 @@ int main(int argc, char** argv) {
     std::string out;
     char line[512];
     const bool all = first == 0 && end == (1ull << 32);
-    std::snprintf(line, sizeof line, "%s (patterns 0x%08llx to 0x%08llx)", all ? "all inputs" : "inputs",
-                  ull(first), ull(end - 1));
-    const std::string what = line;
-    const char* how = use_model ? "against the reference model, point by point"
-                                : "against the reference model's digests of chunks of 2^20 inputs";
+    const std::string what = (all ? "all " : "") + std::to_string(r.inputs) + " inputs" +
+                             (all ? "" : " (patterns " + exp2f_cli::bits_and_hex_float(static_cast<std::uint32_t>(first)) +
+                                             " to " + exp2f_cli::bits_and_hex_float(static_cast<std::uint32_t>(end - 1)) + ")");
+    const char* how = use_model ? "compared point by point with the model run here"
+                                : "compared through the model's digests of chunks of 2^20 inputs";
     const bool ok = use_model ? r.differing == 0 : r.bad_chunks.empty();
     if (ok) {
-        std::snprintf(line, sizeof line, "exp2f check: %llu of %llu %s match %s (%.1f s, %u threads)\n",
-                      ull(r.inputs), ull(r.inputs), what.c_str(), how, secs, threads);
+        std::snprintf(line, sizeof line, "exp2f check: OK, %s give the reference model's results\n  (%s; %.1f s, %u threads)\n",
+                      what.c_str(), how, secs, threads);
         out += line;
-        if (!use_model && all) {
-            std::snprintf(line, sizeof line, "digest total %016llx\n", ull(model_digest_total));
-            out += line;
-        }
     } else {
         if (use_model)
-            std::snprintf(line, sizeof line, "exp2f check: %llu of %llu %s differ from the reference model\n",
-                          ull(r.differing), ull(r.inputs), what.c_str());
+            std::snprintf(line, sizeof line, "exp2f check: FAILED, %llu of %s differ from the reference model\n",
+                          ull(r.differing), what.c_str());
         else
-            std::snprintf(line, sizeof line, "exp2f check: %zu of %llu chunks of %s differ from the reference model's digests\n",
+            std::snprintf(line, sizeof line, "exp2f check: FAILED, %zu of the %llu chunks of 2^20 of %s differ from the reference model's digests\n",
                           r.bad_chunks.size(), ull(r.inputs >> chunk_bits), what.c_str());
         out += line;
         out += "first differing inputs:\n";
