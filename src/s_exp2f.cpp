@@ -46,8 +46,9 @@
 // Accuracy
 //   Not correctly rounded.  The result is the same bit pattern on every
 //   target: it is a function of the algorithm above alone, checked over all
-//   2^32 arguments against an MPFR model of these steps.  The error against
-//   the exact 2^x is measured exhaustively by `exp2f accuracy` (README).
+//   2^32 arguments against an MPFR model of these steps.  Against the exact
+//   2^x, over all arguments: the largest error is 0.500998644 ulp (at
+//   x = -0x1.ed5662p-6), and 102250 results are not correctly rounded.
 //
 // Exactness of the build
 //   Every step is one IEEE operation rounded to nearest, ties to even, in the

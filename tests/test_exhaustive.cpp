@@ -12,6 +12,7 @@
 #include "exp2f.h"
 #include "sweep.h"
 #if EXP2F_WITH_MODEL
+#include "compare.h"
 #include "exp2f_model.h"
 #endif
 
@@ -31,19 +32,11 @@ void print_bits(const char* label, std::uint32_t b) {
 #if EXP2F_WITH_MODEL
 // Reports the first differing inputs of a chunk whose digest differs.
 int report_differences(unsigned chunk, int budget) {
-    int shown = 0;
-    for (std::uint32_t i = 0; i < chunk_size && shown < budget; ++i) {
-        const std::uint32_t x = chunk * chunk_size + i;
-        const std::uint32_t got = fold_nan(lib(x)), want = exp2f_model::exp2f_bits(x);
-        if (got != want) {
-            print_bits("x", x);
-            print_bits("library", got);
-            print_bits("model", want);
-            std::printf("\n");
-            ++shown;
-        }
-    }
-    return shown;
+    std::vector<Difference> found;
+    find_differences(lib, exp2f_model::exp2f_bits, chunk * chunk_size, chunk_size, found,
+                     static_cast<std::size_t>(budget));
+    for (const Difference& d : found) print_difference(stdout, d, "library", "model");
+    return static_cast<int>(found.size());
 }
 #else
 // Without the model, the differing chunk is all there is to report.

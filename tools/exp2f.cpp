@@ -1,6 +1,8 @@
 // exp2f - evaluate the library's exp2f from the command line.
 //
 //   exp2f [--bits] ARG...
+//   exp2f accuracy [OPTION...]   (accuracy.cpp)
+//   exp2f check [OPTION...]      (check.cpp)
 //
 // Prints one line per argument: the input and the result, each as shortest
 // round-trip decimal, C99 hex-float and bit pattern.  All arguments are read
@@ -17,12 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include "cli.h"
+#include "commands.h"
 #include "exp2f.h"
 
 namespace {
 
 constexpr const char* usage_text =
     "usage: exp2f [--bits] [--] ARG...\n"
+    "       exp2f accuracy [OPTION...]\n"
+    "       exp2f check [OPTION...]\n"
     "\n"
     "Evaluates 2^x in binary32 with this library's exp2f for each ARG and prints\n"
     "one line per argument:\n"
@@ -46,6 +52,12 @@ constexpr const char* usage_text =
     "  $ exp2f 0.5\n"
     "  0.5 0x1p-1 0x3f000000 -> 1.4142135 0x1.6a09e6p+0 0x3fb504f3\n"
     "\n"
+    "commands (each has --help):\n"
+    "  accuracy     measure the error against the exact 2^x over all inputs,\n"
+    "               beside the platform's exp2f\n"
+    "  check        check the results bit for bit against the reference model\n"
+    "               of the algorithm over all inputs\n"
+    "\n"
     "Exit status: 0 on success, 2 if an argument or option is not understood.\n";
 
 bool parse_number(const char* s, std::uint32_t& bits) {
@@ -58,24 +70,6 @@ bool parse_number(const char* s, std::uint32_t& bits) {
     return true;
 }
 
-bool parse_bits(const char* s, std::uint32_t& bits) {
-    std::string_view v(s);
-    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) v.remove_prefix(2);
-    if (v.empty() || v.size() > 8) return false;
-    const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), bits, 16);
-    return ec == std::errc() && ptr == v.data() + v.size();
-}
-
-// "1.4142135 0x1.6a09e6p+0 0x3fb504f3"
-std::string describe(std::uint32_t bits) {
-    const float f = std::bit_cast<float>(bits);
-    char dec[64], out[160];
-    const auto r = std::to_chars(dec, dec + sizeof dec - 1, f);
-    *r.ptr = '\0';
-    std::snprintf(out, sizeof out, "%s %a 0x%08x", dec, static_cast<double>(f), bits);
-    return out;
-}
-
 int fail(const char* what, const char* arg) {
     std::fprintf(stderr, "exp2f: %s '%s' (try 'exp2f --help')\n", what, arg);
     return 2;
@@ -84,6 +78,8 @@ int fail(const char* what, const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "accuracy") return exp2f_accuracy::main(argc - 1, argv + 1);
+    if (argc > 1 && std::string_view(argv[1]) == "check") return exp2f_check::main(argc - 1, argv + 1);
     bool bits_mode = false, options_done = false;
     std::vector<const char*> args;
     for (int i = 1; i < argc; ++i) {
@@ -112,7 +108,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint32_t> inputs;
     for (const char* a : args) {
         std::uint32_t x;
-        if (bits_mode ? parse_bits(a, x) : parse_number(a, x)) {
+        if (bits_mode ? exp2f_cli::parse_bits(a, x) : parse_number(a, x)) {
             inputs.push_back(x);
             continue;
         }
@@ -124,7 +120,7 @@ int main(int argc, char** argv) {
     std::string out;
     for (std::uint32_t x : inputs) {
         const std::uint32_t y = std::bit_cast<std::uint32_t>(exp2f(std::bit_cast<float>(x)));
-        out += describe(x) + " -> " + describe(y) + "\n";
+        out += exp2f_cli::describe(x) + " -> " + exp2f_cli::describe(y) + "\n";
     }
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "exp2f: cannot write the output: %s\n", std::strerror(errno));

@@ -1,0 +1,575 @@
+// accuracy.cpp - see accuracy.h.
+#include "accuracy.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
+
+#include "cli.h"
+#include "exp2f.h"
+#include "progress.h"
+#include "sweep.h"
+
+namespace exp2f_accuracy {
+
+const char* const row_names[row_count] = {
+    "NaN", "+inf", "-inf", "+0 and -0", "overflow: finite x >= 128", "underflow: x <= -150",
+    "subnormal results: -150 < x < -126",
+};
+
+namespace {
+
+using exp2f_exact::bound_count;
+using exp2f_exact::bucket_count;
+using exp2f_sweep::fold_nan;
+
+constexpr std::uint32_t plus_inf = 0x7F800000u;
+
+// An input whose error may be the largest: the error is within `margin` of
+// `value`.  The largest error is at least the largest value - margin seen
+// (`floor`), so only inputs with value + margin >= floor are kept, and MPFR
+// settles among them at the end.
+struct Candidate {
+    std::uint32_t x;
+    double value, margin;
+};
+
+constexpr std::size_t candidate_cap = 1 << 16;
+
+struct PartialFunction {
+    std::uint64_t not_cr = 0, buckets[bucket_count] = {}, row_correct[row_count] = {};
+    std::uint32_t row_first_x[row_count], row_first[row_count] = {};
+    bool row_uniform[row_count];
+    double floor = -1;
+    std::vector<Candidate> candidates;
+    std::size_t prune_at = 1024;
+    bool capped = false;
+    std::vector<double> plot = std::vector<double>(plot_bins, -1.0);
+    PartialFunction() {
+        std::fill(std::begin(row_first_x), std::end(row_first_x), 0xFFFFFFFFu);
+        std::fill(std::begin(row_uniform), std::end(row_uniform), true);
+    }
+
+    void row(Row r, std::uint32_t x, std::uint32_t y, bool correct) {
+        row_correct[r] += correct;
+        if (row_first_x[r] == 0xFFFFFFFFu) {
+            row_first_x[r] = x;
+            row_first[r] = fold_nan(y);
+        } else {
+            if (fold_nan(y) != row_first[r]) row_uniform[r] = false;
+            if (x < row_first_x[r]) {  // spans run in order within a thread
+                row_first_x[r] = x;
+                row_first[r] = fold_nan(y);
+            }
+        }
+    }
+
+    void error(std::uint32_t x, double value, double margin, int bucket) {
+        ++buckets[bucket];
+        if (value - margin > floor) {
+            floor = value - margin;
+            if (candidates.size() >= prune_at) {
+                std::erase_if(candidates, [&](const Candidate& c) { return c.value + c.margin < floor; });
+                prune_at = std::max<std::size_t>(1024, 2 * candidates.size());
+            }
+        }
+        if (value + margin >= floor) {
+            if (candidates.size() < candidate_cap)
+                candidates.push_back({x, value, margin});
+            else
+                capped = true;
+        }
+        const double xd = std::bit_cast<float>(x);
+        if (xd >= plot_lo && xd < plot_lo + plot_bins * plot_step) {
+            double& bin = plot[static_cast<std::size_t>((xd - plot_lo) * (1 / plot_step))];
+            bin = std::max(bin, value);
+        }
+    }
+};
+
+struct Partial {
+    std::uint64_t inputs = 0, measured = 0, row_inputs[row_count] = {}, differing = 0, slow = 0;
+    std::vector<PartialFunction> fns;
+    std::unique_ptr<exp2f_exact::Mpfr> mp = std::make_unique<exp2f_exact::Mpfr>();
+};
+
+std::uint32_t call(Fn f, std::uint32_t x) {
+    return std::bit_cast<std::uint32_t>(f(std::bit_cast<float>(x)));
+}
+
+void run_span(Partial& p, const std::vector<Function>& functions, const Options& o, std::uint32_t first,
+              std::uint64_t n) {
+    exp2f_exact::Mpfr& mp = *p.mp;
+    const std::size_t nf = functions.size();
+    std::uint32_t y[4];
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const auto x = static_cast<std::uint32_t>(first + i);
+        for (std::size_t f = 0; f < nf; ++f) y[f] = call(functions[f].fn, x);
+        ++p.inputs;
+        if (nf >= 2 && fold_nan(y[0]) != fold_nan(y[1])) ++p.differing;
+
+        const std::uint32_t ax = x & 0x7FFFFFFFu;
+        Row special = row_count;
+        std::uint32_t want = 0;
+        if (ax > plus_inf)
+            special = row_nan;
+        else if (x == plus_inf)
+            special = row_plus_inf, want = plus_inf;
+        else if (x == (plus_inf | 0x80000000u))
+            special = row_minus_inf, want = 0;
+        else if (x >= 0x43000000u && x < 0x80000000u)
+            special = row_overflow, want = plus_inf;  // 2^x >= 2^128
+        if (special != row_count) {
+            ++p.row_inputs[special];
+            for (std::size_t f = 0; f < nf; ++f) {
+                const bool correct = special == row_nan ? fold_nan(y[f]) == 0x7FC00000u : y[f] == want;
+                p.fns[f].not_cr += !correct;
+                p.fns[f].row(special, x, y[f], correct);
+            }
+            continue;
+        }
+
+        // Finite x < 128: 2^x is below the overflow threshold.
+        ++p.measured;
+        Row row = row_count;
+        if (ax == 0)
+            row = row_zero;
+        else if (x >= 0xC3160000u)
+            row = row_underflow;
+        else if (x > 0xC2FC0000u)
+            row = row_subnormal;
+        if (row != row_count) ++p.row_inputs[row];
+
+        exp2f_exact::Fast v{};
+        std::uint32_t cr;
+        bool fast = o.fast_path;
+        if (fast) {
+            v = exp2f_exact::fast_value(x);
+            if (!exp2f_exact::fast_rounded(v, cr)) {
+                cr = mp.rounded(x);
+                ++p.slow;
+            }
+        } else {
+            cr = mp.rounded(x);
+        }
+        for (std::size_t f = 0; f < nf; ++f) {
+            PartialFunction& pf = p.fns[f];
+            const bool correct = y[f] == cr;
+            pf.not_cr += !correct;
+            if (row != row_count) pf.row(row, x, y[f], correct);
+            double value, margin;
+            int bucket = -1;
+            if (fast) {
+                const exp2f_exact::Error e = exp2f_exact::fast_error(v, y[f]);
+                value = e.value;
+                margin = e.margin;
+                bucket = exp2f_exact::fast_bucket(e);
+                if (bucket < 0) ++p.slow;
+            } else {
+                value = mp.error(x, y[f]);
+                margin = std::isinf(value) ? 0 : 0x1p-50 * value + 0x1p-100;
+            }
+            if (bucket < 0) bucket = mp.bucket(x, y[f]);
+            pf.error(x, value, margin, bucket);
+        }
+    }
+}
+
+// The largest error among the candidates, settled exactly; ties go to the
+// smallest pattern.
+Largest settle(std::vector<Candidate> c, bool capped, Fn fn, exp2f_exact::Mpfr& mp) {
+    Largest l;
+    if (c.empty()) return l;
+    l.inputs_at_least = capped;
+    std::sort(c.begin(), c.end(), [](const Candidate& a, const Candidate& b) { return a.x < b.x; });
+    l.found = true;
+    l.x = c[0].x;
+    l.y = call(fn, l.x);
+    l.inputs = 1;
+    for (std::size_t i = 1; i < c.size(); ++i) {
+        const std::uint32_t y = call(fn, c[i].x);
+        const int s = mp.compare_errors(c[i].x, y, l.x, l.y);
+        if (s > 0) {
+            l.x = c[i].x;
+            l.y = y;
+            l.inputs = 1;
+        } else if (s == 0) {
+            ++l.inputs;
+        }
+    }
+    l.rounded = mp.rounded(l.x);
+    l.value = mp.error(l.x, l.y);
+    char text[64];
+    mp.error_text(l.x, l.y, 9, text, sizeof text);
+    l.ulps = text;
+    return l;
+}
+
+}  // namespace
+
+Report measure(const std::vector<Function>& functions, const Options& o, Progress* progress) {
+    Report r;
+    r.options = o;
+    const std::size_t nf = functions.size();
+    std::mutex m;
+    std::map<std::thread::id, std::unique_ptr<Partial>> partials;
+    auto mine = [&]() -> Partial& {
+        std::lock_guard<std::mutex> lock(m);
+        auto& p = partials[std::this_thread::get_id()];
+        if (!p) {
+            p = std::make_unique<Partial>();
+            p->fns.resize(nf);
+        }
+        return *p;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    if (o.end > o.first) {
+        using exp2f_sweep::chunk_bits;
+        const auto first_chunk = static_cast<unsigned>(o.first >> chunk_bits);
+        const auto end_chunk = static_cast<unsigned>(((o.end - 1) >> chunk_bits) + 1);
+        exp2f_sweep::for_each_chunk(first_chunk, end_chunk, o.threads, [&](unsigned c) {
+            const std::uint64_t lo = std::max<std::uint64_t>(o.first, std::uint64_t{c} << chunk_bits);
+            const std::uint64_t hi = std::min<std::uint64_t>(o.end, std::uint64_t{c + 1} << chunk_bits);
+            run_span(mine(), functions, o, static_cast<std::uint32_t>(lo), hi - lo);
+            if (progress) progress->advance(hi - lo);
+        });
+    }
+
+    // Merge.
+    r.functions.resize(nf);
+    for (std::size_t f = 0; f < nf; ++f) {
+        FunctionReport& fr = r.functions[f];
+        fr.plot.assign(plot_bins, -1.0);
+        std::uint32_t first_x[row_count];
+        std::fill(std::begin(first_x), std::end(first_x), 0xFFFFFFFFu);
+        std::fill(std::begin(fr.row_uniform), std::end(fr.row_uniform), true);
+        double floor = -1;
+        bool capped = false;
+        for (auto& [id, p] : partials) floor = std::max(floor, p->fns[f].floor), capped |= p->fns[f].capped;
+        std::vector<Candidate> candidates;
+        for (auto& [id, p] : partials) {
+            const PartialFunction& pf = p->fns[f];
+            fr.not_correctly_rounded += pf.not_cr;
+            for (int b = 0; b < bucket_count; ++b) fr.buckets[b] += pf.buckets[b];
+            for (int k = 0; k < row_count; ++k) {
+                fr.row_correct[k] += pf.row_correct[k];
+                if (pf.row_first_x[k] == 0xFFFFFFFFu) continue;
+                if (!pf.row_uniform[k]) fr.row_uniform[k] = false;
+                if (first_x[k] != 0xFFFFFFFFu && pf.row_first[k] != fr.row_first[k]) fr.row_uniform[k] = false;
+                if (pf.row_first_x[k] < first_x[k]) {
+                    first_x[k] = pf.row_first_x[k];
+                    fr.row_first[k] = pf.row_first[k];
+                }
+            }
+            for (int b = 0; b < plot_bins; ++b) fr.plot[b] = std::max(fr.plot[b], pf.plot[b]);
+            for (const Candidate& c : pf.candidates)
+                if (c.value + c.margin >= floor) candidates.push_back(c);
+        }
+        exp2f_exact::Mpfr mp;
+        fr.largest = settle(std::move(candidates), capped, functions[f].fn, mp);
+    }
+    for (auto& [id, p] : partials) {
+        r.inputs += p->inputs;
+        r.measured += p->measured;
+        r.differing += p->differing;
+        r.slow_inputs += p->slow;
+        for (int k = 0; k < row_count; ++k) r.row_inputs[k] += p->row_inputs[k];
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Output.
+
+namespace {
+
+std::string fmt(const char* f, auto... args) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, f, args...);
+    return buf;
+}
+
+unsigned long long ull(std::uint64_t v) { return v; }
+
+std::string bucket_label(int b) {
+    using exp2f_exact::bucket_bounds;
+    if (b == 0) return std::string("[0, ") + bucket_bounds[0].text + "]";
+    if (b == bound_count) return std::string("> ") + bucket_bounds[bound_count - 1].text;
+    return std::string("(") + bucket_bounds[b - 1].text + ", " + bucket_bounds[b].text + "]";
+}
+
+std::string result_name(std::uint32_t y) {
+    if (fold_nan(y) == 0x7FC00000u) return "NaN";
+    if (y == plus_inf) return "+inf";
+    if (y == 0) return "+0";
+    if (y == 0x80000000u) return "-0";
+    return exp2f_cli::bits_and_hex_float(y);
+}
+
+// "+inf (all)", "NaN", "1 (0x3f800000)" ...
+std::string row_result(const FunctionReport& f, Row k, std::uint64_t inputs) {
+    if (inputs == 0) return "-";
+    std::string s = result_name(f.row_first[k]);
+    if (f.row_first[k] == 0x3F800000u) s = "1";
+    if (inputs > 1) s += " (all)";
+    return s;
+}
+
+std::string json_string(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string json_bits(std::uint32_t b) { return fmt("\"0x%08x\"", b); }
+std::string json_hex_float(std::uint32_t b) {
+    return fmt("\"%a\"", static_cast<double>(std::bit_cast<float>(b)));
+}
+
+}  // namespace
+
+std::string text_report(const Report& r, const std::vector<Function>& fns) {
+    std::string s;
+    const std::size_t nf = fns.size();
+    s += fmt("exp2f accuracy: %llu inputs, patterns 0x%08llx to 0x%08llx, %u threads, %.1f s\n", ull(r.inputs),
+             ull(r.options.first), ull(r.options.end - 1), r.options.threads, r.seconds);
+    s += "reference: 2^x from MPFR, correctly rounded to binary32 (round to nearest, subnormals);\n"
+         "error: |result - 2^x| in ulps of the binade of the exact 2^x\n\n";
+    auto row = [&](const std::string& label, auto cell) {
+        std::string line = fmt("%-36s", label.c_str());
+        for (std::size_t f = 0; f < nf; ++f) line += fmt("  %-28s", cell(f).c_str());
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        s += line + "\n";
+    };
+    row("", [&](std::size_t f) { return fns[f].name; });
+    row("not correctly rounded", [&](std::size_t f) {
+        return fmt("%llu", ull(r.functions[f].not_correctly_rounded));
+    });
+    row("largest error (ulps)", [&](std::size_t f) {
+        return r.functions[f].largest.found ? r.functions[f].largest.ulps : std::string("-");
+    });
+    s += fmt("\nerrors of the %llu results for finite x < 128:\n", ull(r.measured));
+    for (int b = 0; b < bucket_count; ++b)
+        row("  " + bucket_label(b), [&](std::size_t f) { return fmt("%llu", ull(r.functions[f].buckets[b])); });
+
+    s += "\nlargest error:\n";
+    for (std::size_t f = 0; f < nf; ++f) {
+        const Largest& l = r.functions[f].largest;
+        if (!l.found) continue;
+        s += fmt("  %s: %s ulps at x = %s\n", fns[f].name.c_str(), l.ulps.c_str(),
+                 exp2f_cli::bits_and_hex_float(l.x).c_str());
+        s += fmt("    result %s, correctly rounded %s", exp2f_cli::bits_and_hex_float(l.y).c_str(),
+                 exp2f_cli::bits_and_hex_float(l.rounded).c_str());
+        s += l.inputs > 1 ? fmt("; the same error at %s%llu inputs\n", l.inputs_at_least ? "at least " : "",
+                                ull(l.inputs))
+                          : "\n";
+    }
+
+    s += "\nspecial values (inputs: result, how many correctly rounded):\n";
+    for (int k = 0; k < row_count; ++k) {
+        const auto K = static_cast<Row>(k);
+        const std::uint64_t n = r.row_inputs[k];
+        if (n == 0) continue;
+        std::string line = fmt("  %-44s", fmt("%s (%llu)", row_names[k], ull(n)).c_str());
+        for (std::size_t f = 0; f < nf; ++f) {
+            const FunctionReport& fr = r.functions[f];
+            std::string cell = fr.row_uniform[K] ? row_result(fr, K, n) : std::string("various");
+            cell += fr.row_correct[k] == n ? ", all" : fmt(", %llu", ull(fr.row_correct[k])).c_str();
+            line += fmt("  %-26s", cell.c_str());
+        }
+        while (line.back() == ' ') line.pop_back();
+        s += line + "\n";
+    }
+    if (nf >= 2)
+        s += fmt("\ninputs on which %s and %s differ (NaNs alike): %llu\n", fns[0].name.c_str(),
+                 fns[1].name.c_str(), ull(r.differing));
+    return s;
+}
+
+std::string json_report(const Report& r, const std::vector<Function>& fns) {
+    std::string s = "{\n";
+    s += fmt("  \"first\": \"0x%08llx\", \"last\": \"0x%08llx\", \"inputs\": %llu, \"measured\": %llu,\n",
+             ull(r.options.first), ull(r.options.end - 1), ull(r.inputs), ull(r.measured));
+    s += fmt("  \"threads\": %u, \"seconds\": %.2f, \"mpfr_inputs\": %llu,\n", r.options.threads, r.seconds,
+             ull(r.slow_inputs));
+    s += "  \"buckets\": [";
+    for (int b = 0; b < bucket_count; ++b) s += (b ? ", " : "") + json_string(bucket_label(b));
+    s += "],\n  \"functions\": [\n";
+    for (std::size_t f = 0; f < fns.size(); ++f) {
+        const FunctionReport& fr = r.functions[f];
+        const Largest& l = fr.largest;
+        s += "    {\"name\": " + json_string(fns[f].name) + ",\n";
+        s += fmt("     \"not_correctly_rounded\": %llu,\n", ull(fr.not_correctly_rounded));
+        if (l.found)
+            s += "     \"largest_error\": {\"ulps\": " + json_string(l.ulps) + ", \"x\": " + json_bits(l.x) +
+                 ", \"x_hex_float\": " + json_hex_float(l.x) + ", \"result\": " + json_bits(l.y) +
+                 ", \"correctly_rounded\": " + json_bits(l.rounded) + fmt(", \"inputs\": %llu},\n", ull(l.inputs));
+        else
+            s += "     \"largest_error\": null,\n";
+        s += "     \"histogram\": [";
+        for (int b = 0; b < bucket_count; ++b) s += fmt("%s%llu", b ? ", " : "", ull(fr.buckets[b]));
+        s += "],\n     \"special\": [\n";
+        for (int k = 0; k < row_count; ++k) {
+            s += "       {\"class\": " + json_string(row_names[k]) + fmt(", \"inputs\": %llu", ull(r.row_inputs[k]));
+            if (r.row_inputs[k])
+                s += ", \"first_result\": " + json_bits(fr.row_first[k]) +
+                     fmt(", \"all_alike\": %s, \"correctly_rounded\": %llu", fr.row_uniform[k] ? "true" : "false",
+                         ull(fr.row_correct[k]));
+            s += k + 1 < row_count ? "},\n" : "}\n";
+        }
+        s += f + 1 < fns.size() ? "     ]},\n" : "     ]}\n";
+    }
+    s += "  ],\n";
+    s += fmt("  \"differing_inputs\": %llu\n}\n", ull(r.differing));
+    return s;
+}
+
+std::string plot_data(const Report& r, const std::vector<Function>& fns) {
+    std::string s = "# exp2f accuracy --plot-data: the largest error in ulps per 1/8 of x\nx_lo x_hi";
+    for (const Function& f : fns) {
+        s += " ";
+        s += json_string(f.name);
+    }
+    s += "\n";
+    for (int b = 0; b < plot_bins; ++b) {
+        bool any = false;
+        std::string line = fmt("%.4f %.4f", plot_lo + b * plot_step, plot_lo + (b + 1) * plot_step);
+        for (std::size_t f = 0; f < fns.size(); ++f) {
+            const double v = r.functions[f].plot[b];
+            any |= v >= 0;
+            line += v < 0 ? std::string(" ?") : fmt(" %.9g", v);
+        }
+        if (any) s += line + "\n";
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// The command.
+
+namespace {
+
+constexpr const char* help_text =
+    "usage: exp2f accuracy [--threads N] [--range LO:HI] [--json] [--plot-data FILE]\n"
+    "\n"
+    "Compares this library's exp2f, and the platform's exp2f from libm.so.6, with\n"
+    "the correctly rounded 2^x (MPFR) on every binary32 input, on all cores, and\n"
+    "reports for each: how many results are not correctly rounded; the largest\n"
+    "error in ulps and where it occurs; a histogram of the errors; the results\n"
+    "for special values; and how many inputs the two differ on.\n"
+    "\n"
+    "The error of a result y for the exact value E = 2^x is |y - E| / ulp(E),\n"
+    "where ulp(E) = 2^(max(e, -126) - 23) for 2^e <= E < 2^(e+1): the spacing of\n"
+    "the binary32 numbers in the binade that contains E (2^-149 for subnormal\n"
+    "and smaller values).  Errors are measured for finite x < 128; x >= 128 and\n"
+    "infinities and NaNs are reported as special values.\n"
+    "\n"
+    "options:\n"
+    "  --threads N       worker threads (default: one per core)\n"
+    "  --range LO:HI     only the input patterns LO to HI inclusive, in hex\n"
+    "                    (e.g. 3f800000:3fffffff for x in [1, 2))\n"
+    "  --json            print the report as JSON\n"
+    "  --plot-data FILE  also write the largest error per 1/8 of x over\n"
+    "                    [-150, 128) to FILE, for docs/accuracy.gp\n"
+    "  --no-fast-path    decide everything with MPFR (slow; for checking the\n"
+    "                    double-double evaluation that normally decides)\n"
+    "  -h, --help        show this help\n"
+    "\n"
+    "Progress goes to stderr.  Exit status: 0 on success, 2 for a bad option.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    o.threads = exp2f_sweep::default_threads();
+    bool json = false;
+    std::string plot_file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (a == "-h" || a == "--help") {
+            std::fputs(help_text, stdout);
+            return 0;
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--no-fast-path") {
+            o.fast_path = false;
+        } else if (a == "--threads") {
+            if (!value(v) || !exp2f_cli::parse_threads(v, o.threads))
+                return exp2f_cli::usage_error("accuracy", "--threads needs a number from 1 to 1024");
+        } else if (a == "--range") {
+            if (!value(v) || !exp2f_cli::parse_range(v, o.first, o.end))
+                return exp2f_cli::usage_error("accuracy", "--range needs LO:HI, two hex patterns with LO <= HI");
+        } else if (a == "--plot-data") {
+            if (!value(v) || !*v) return exp2f_cli::usage_error("accuracy", "--plot-data needs a file name");
+            plot_file = v;
+        } else {
+            return exp2f_cli::usage_error("accuracy", "unknown option '" + std::string(a) + "'");
+        }
+    }
+    // The plot data goes to a temporary name first, renamed once complete;
+    // a file that cannot be created is reported before the long run.
+    const std::string plot_tmp = plot_file + ".tmp";
+    std::FILE* plot = nullptr;
+    if (!plot_file.empty() && !(plot = std::fopen(plot_tmp.c_str(), "w"))) {
+        std::fprintf(stderr, "exp2f accuracy: cannot write %s: %s\n", plot_tmp.c_str(), std::strerror(errno));
+        return 2;
+    }
+
+    std::vector<Function> fns{{"this library", ::exp2f}};
+    std::string platform = "the platform's exp2f";
+    if (void* libm = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL)) {
+        if (void* sym = dlsym(libm, "exp2f")) {
+#if defined(__GLIBC__)
+            platform = std::string("glibc ") + gnu_get_libc_version();
+#else
+            platform = "libm.so.6";
+#endif
+            fns.push_back({platform, reinterpret_cast<Fn>(sym)});
+        }
+    }
+    if (fns.size() < 2)
+        std::fprintf(stderr, "exp2f accuracy: no exp2f in libm.so.6; reporting this library alone\n");
+
+    Report r;
+    {
+        Progress progress("exp2f accuracy", o.end - o.first);
+        r = measure(fns, o, &progress);
+    }
+    const std::string out = json ? json_report(r, fns) : text_report(r, fns);
+    if (plot) {
+        const std::string data = plot_data(r, fns);
+        const bool ok = std::fwrite(data.data(), 1, data.size(), plot) == data.size();
+        if (std::fclose(plot) != 0 || !ok || std::rename(plot_tmp.c_str(), plot_file.c_str()) != 0) {
+            std::fprintf(stderr, "exp2f accuracy: cannot write %s\n", plot_file.c_str());
+            std::remove(plot_tmp.c_str());
+            return 1;
+        }
+    }
+    return exp2f_cli::write_all(stdout, out, "the report") ? 0 : 1;
+}
+
+}  // namespace exp2f_accuracy
