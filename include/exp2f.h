@@ -33,8 +33,8 @@
 #endif
 
 /* glibc declares its math functions with __THROW (noexcept in C++, the
- * nothrow attribute in C); a redeclaration must carry the same exception
- * specification.  Other C libraries (newlib, musl) declare none. */
+ * nothrow attribute in C); a redeclaration must promise the same, so this
+ * one uses the same macro.  Other C libraries (newlib, musl) promise nothing. */
 #if defined(__THROW)
 #define EXP2F_NOTHROW __THROW
 #else
