@@ -104,11 +104,17 @@ constexpr u32 round_shift(u32 v, unsigned n) {  // v + 2^n < 2^32
 }
 
 // X * 2^e rounded to binary64, for X in [2^61, 2^63) with its lowest bit
-// jammed.
+// jammed.  The two shift counts are constants, as 64-bit shifts by a
+// variable count are long sequences on 32-bit processors.
 constexpr F64 round_normal(u64 x, int e) {
-    const unsigned n = x >= u64{1} << 62 ? 10 : 9;
-    u64 m = round_shift(x, n);
-    e += static_cast<int>(n);
+    u64 m;
+    if (x >= u64{1} << 62) {
+        m = round_shift(x, 10);
+        e += 10;
+    } else {
+        m = round_shift(x, 9);
+        e += 9;
+    }
     if (m == u64{1} << 53) {  // rounded up into the next binade
         m >>= 1;
         ++e;
