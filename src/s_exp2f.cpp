@@ -61,9 +61,10 @@
 //   arithmetic.  On targets without an FPU each of its operations would be a
 //   call of a general software floating-point routine; there the integer
 //   evaluation in exp2f_integer.h carries out the same operations on
-//   unpacked integers, each rounded as IEEE rounds it, in half to 60% of the
-//   instructions (per call on armel 526 against 863, on Cortex-M0 1552
-//   against 3256).  The choice is made once, below the table.  The special cases use floating-point arithmetic in
+//   unpacked integers, each rounded as IEEE rounds it, in half the
+//   instructions or less (per call on armel 432 against 865, on Cortex-M3
+//   433 against 916, on Cortex-M0 1168 against 3247).  The choice is made
+//   once, below the table.  The special cases use floating-point arithmetic in
 //   both, so that they raise the same exceptions.
 
 #include "exp2f.h"
