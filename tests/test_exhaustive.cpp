@@ -24,11 +24,6 @@ std::uint32_t lib(std::uint32_t x) {
     return std::bit_cast<std::uint32_t>(exp2f(std::bit_cast<float>(x)));
 }
 
-// "0x3fb504f3 (0x1.6a09e6p+0)"
-void print_bits(const char* label, std::uint32_t b) {
-    std::printf(" %s 0x%08x (%a)", label, b, static_cast<double>(std::bit_cast<float>(b)));
-}
-
 #if EXP2F_WITH_MODEL
 // Reports the first differing inputs of a chunk whose digest differs.
 int report_differences(unsigned chunk, int budget) {
@@ -72,18 +67,14 @@ TEST(Exhaustive, AllPatternsMatchTheModel) {
 TEST(Exhaustive, StridedSampleMatchesTheModelPointByPoint) {
     // 1,047,809 patterns, spread over every binade of both signs.
     constexpr std::uint32_t stride = 4099;
-    std::vector<std::uint32_t> bad;
+    std::vector<Difference> bad;
     std::uint64_t n = 0;
     for (std::uint64_t p = 0; p < (1ull << 32); p += stride, ++n) {
         const auto x = static_cast<std::uint32_t>(p);
-        if (fold_nan(lib(x)) != exp2f_model::exp2f_bits(x)) bad.push_back(x);
+        const std::uint32_t got = fold_nan(lib(x)), want = exp2f_model::exp2f_bits(x);
+        if (got != want) bad.push_back({x, got, want});
     }
-    for (std::size_t i = 0; i < bad.size() && i < 20; ++i) {
-        print_bits("x", bad[i]);
-        print_bits("library", lib(bad[i]));
-        print_bits("model", exp2f_model::exp2f_bits(bad[i]));
-        std::printf("\n");
-    }
+    for (std::size_t i = 0; i < bad.size() && i < 20; ++i) print_difference(stdout, bad[i], "library", "model");
     EXPECT_TRUE(bad.empty()) << bad.size() << " of " << n << " sampled patterns differ";
 }
 #endif
