@@ -81,7 +81,11 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "accuracy") return exp2f_accuracy::main(argc - 1, argv + 1);
     if (argc > 1 && std::string_view(argv[1]) == "check") return exp2f_check::main(argc - 1, argv + 1);
     bool bits_mode = false, options_done = false;
-    std::vector<const char*> args;
+    struct Arg {
+        const char* text;
+        bool after_options;  // after "--": never an option
+    };
+    std::vector<Arg> args;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const std::string_view s(a);
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
         else if (!options_done && s == "--")
             options_done = true;
         else
-            args.push_back(a);
+            args.push_back({a, options_done});
     }
     if (args.empty()) {
         std::fputs("exp2f: no argument given (try 'exp2f --help')\n", stderr);
@@ -106,13 +110,14 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::uint32_t> inputs;
-    for (const char* a : args) {
+    for (const Arg& arg : args) {
+        const char* a = arg.text;
         std::uint32_t x;
         if (bits_mode ? exp2f_cli::parse_bits(a, x) : parse_number(a, x)) {
             inputs.push_back(x);
             continue;
         }
-        if (!options_done && a[0] == '-' && (a[1] == '-' || std::isalpha(static_cast<unsigned char>(a[1]))))
+        if (!arg.after_options && a[0] == '-' && (a[1] == '-' || std::isalpha(static_cast<unsigned char>(a[1]))))
             return fail("unknown option", a);
         return fail(bits_mode ? "not a 32-bit hex pattern:" : "not a number:", a);
     }
@@ -122,9 +127,5 @@ int main(int argc, char** argv) {
         const std::uint32_t y = std::bit_cast<std::uint32_t>(exp2f(std::bit_cast<float>(x)));
         out += exp2f_cli::describe(x) + " -> " + exp2f_cli::describe(y) + "\n";
     }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "exp2f: cannot write the output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return exp2f_cli::write_all(stdout, out, "the output") ? 0 : 1;
 }
