@@ -144,7 +144,7 @@ inline T opaque(T v) {
 }
 
 // The main path in binary32 and binary64 arithmetic.
-inline float main_path_ieee(float x) {
+[[maybe_unused]] inline float main_path_ieee(float x) {  // unused in integer builds
     // Step 2: reduction.
     const float t = x + exp2f_shift;
     const std::uint32_t h = std::bit_cast<std::uint32_t>(t) + 8;
