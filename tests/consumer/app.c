@@ -1,14 +1,28 @@
-/* exp2f of a constant: with the flags that exp2f::exp2f passes on, the call
- * reaches the library rather than being folded by the compiler. */
+/* A C99 consumer: <math.h> and <exp2f.h> in one file.  Exit status 0 only
+ * when exp2f of a variable and of a constant both give this library's bits. */
+#include <math.h>
 #include <exp2f.h>
 #include <stdio.h>
 #include <string.h>
 
-int main(void) {
-    /* 2^x rounds to 0x3f8f6666; the library gives 0x3f8f6665 */
-    const float y = exp2f(0x1.4fab5ep-3f);
-    unsigned u;
+#include "check.h"
+
+static unsigned long bits(float y) {
+    unsigned int u;
     memcpy(&u, &y, sizeof u);
-    printf("exp2f(0x1.4fab5ep-3) = 0x%08x\n", u);
-    return u != 0x3f8f6665u;
+    return u;
+}
+
+static int expect(const char *what, float y) {
+    const int ok = bits(y) == CONSUMER_LIBRARY_BITS;
+    printf("%-22s 0x%08lx%s\n", what, bits(y), ok ? "" : "  (not this library's 0x3f8f6665)");
+    return ok;
+}
+
+int main(void) {
+    volatile float v = CONSUMER_ARG;
+    int ok = 1;
+    ok &= expect("exp2f(variable)", exp2f(v));
+    ok &= expect("exp2f(constant)", exp2f(CONSUMER_ARG));
+    return ok ? 0 : 1;
 }
