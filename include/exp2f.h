@@ -11,9 +11,9 @@
  * included in either order.
  *
  * Compilers treat exp2f as a built-in and may fold a call with a constant
- * argument at compile time, bypassing this library.  The CMake target
- * passes -fno-builtin-exp2f to its consumers; other builds should do the
- * same.
+ * argument at compile time, bypassing this library.  The CMake target and
+ * exp2f.pc pass -fno-builtin-exp2f to their consumers; other builds should
+ * do the same.  Link with -lexp2f before -lm, or the platform's exp2f wins.
  */
 #ifndef EXP2F_H
 #define EXP2F_H
