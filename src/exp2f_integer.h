@@ -183,8 +183,9 @@ constexpr F64 table[16] = {
 };
 
 // The main path for the argument pattern ix (2^-25 < |x| < 128 or
-// -150 < x <= -128); returns the result's pattern.
-inline u32 main_path(u32 ix) {
+// -150 < x <= -128), every binary64 step carried out exactly; returns the
+// result's pattern.  The fixed-point evaluation below falls back to it.
+[[gnu::noinline, gnu::cold]] u32 exact_main_path(u32 ix) {
     // Step 2: x = +-mx 2^(ex - 150), so 16|x| = mx 2^-sh with sh in [12, 44].
     const u32 ex = (ix >> 23) & 0xFF;
     const u32 mx = (ix & 0x7FFFFF) | 0x800000u;
@@ -230,6 +231,148 @@ inline u32 main_path(u32 ix) {
     if (ey >= -126)  // normal: a carry out of the significand bumps the exponent
         return (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(round_shift(r.m, 29));
     return static_cast<u32>(round_shift(r.m, static_cast<unsigned>(-(r.e + k + 149))));  // subnormal, units of 2^-149
+}
+
+
+// ---------------------------------------------------------------------------
+// The fixed-point evaluation.
+// ---------------------------------------------------------------------------
+
+using i32 = std::int32_t;
+using i64 = std::int64_t;
+
+// The signed 64-bit product of two 32-bit words, exact.
+constexpr i64 mul64(i32 a, i32 b) {
+#if EXP2F_NARROW_MULTIPLY
+    // The unsigned product, less 2^32 b for a < 0 and 2^32 a for b < 0.
+    const u64 p = mul32(static_cast<u32>(a), static_cast<u32>(b));
+    const u32 corr = (a < 0 ? static_cast<u32>(b) : 0u) + (b < 0 ? static_cast<u32>(a) : 0u);
+    return static_cast<i64>(p - (u64{corr} << 32));
+#else
+    return i64{a} * b;
+#endif
+}
+
+// floor(a b / 2^32), for |a| <= 2^30 and 0 <= b < 2^27 (the operands of the
+// evaluation below).  From 16-bit halves, a = ah 2^16 + al and
+// b = bh 2^16 + bl (ah signed; al, bl, bh in [0, 2^16)):
+//   floor(a b / 2^32) = ah bh + floor((ah bl + al bh + floor(al bl / 2^16)) / 2^16),
+// where the inner sum is below 2^30 + 2^27 + 2^16 in magnitude and fits a word.
+constexpr i32 mulhi(i32 a, i32 b) {
+#if EXP2F_NARROW_MULTIPLY
+    const i32 ah = a >> 16, bh = b >> 16;
+    const i32 al = a & 0xFFFF, bl = b & 0xFFFF;
+    const i32 ll = static_cast<i32>((static_cast<u32>(al) * static_cast<u32>(bl)) >> 16);
+    return ah * bh + ((ah * bl + al * bh + ll) >> 16);
+#else
+    return static_cast<i32>((i64{a} * b) >> 32);
+#endif
+}
+
+// round(v / 2^d) for v = hi 2^32 + lo with lo < 2^32 dropped, ties up:
+// (hi + 2^(d-1)) >> d, which the low word cannot change.
+constexpr u64 round_high(u64 hi, int d) { return (hi + (u64{1} << (d - 1))) >> d; }
+
+// s c 2^sigma rounded to the nearest integer, for a table entry s and a
+// coefficient c; the 77-bit product of the significands is split at 2^32.
+constexpr i32 scaled_product(F64 s, F24 c, int sigma) {
+    const u64 hi = (s.m >> 32) * c.m, lo = (s.m & 0xFFFFFFFFu) * c.m;  // product = hi 2^32 + lo
+    const int d = -(s.e + c.e + sigma) - 32;
+    return static_cast<i32>(round_high(hi + (lo >> 32), d));
+}
+
+// Per table entry: s 2^62 (exact), and a_n = s c_n in fixed point, rounded:
+// A1 = a1 2^31, A2 = a2 2^28, A3 = a3 2^25, A4 = a4 2^22.
+struct PolyEntry {
+    u64 s;
+    i32 a1, a2, a3, a4;
+};
+
+constexpr PolyEntry poly_entry(int i) {
+    const F64 s = table[i];
+    return {s.m << (s.e + 62), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
+            scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22)};
+}
+
+constexpr PolyEntry poly[16] = {
+    poly_entry(0),  poly_entry(1),  poly_entry(2),  poly_entry(3),  poly_entry(4),  poly_entry(5),
+    poly_entry(6),  poly_entry(7),  poly_entry(8),  poly_entry(9),  poly_entry(10), poly_entry(11),
+    poly_entry(12), poly_entry(13), poly_entry(14), poly_entry(15),
+};
+
+// The bound on |n - r 2^62| after normalisation, in units of 2^-62: the
+// error of the evaluation is below 2^-35 (see the header), and doubles
+// with n when r < 1.
+constexpr u64 bound = u64{1} << 28;
+
+// Outcome of the fixed-point evaluation: the result's pattern, or "undecided".
+constexpr u32 undecided = 0xFFFFFFFF;
+
+// r 2^62 in fixed point, n, and k, for the argument pattern ix.
+struct Approximation {
+    u64 n;
+    int k;
+};
+
+inline Approximation approximate(u32 ix) {
+    // Reduction: 16|x| = mx 2^-sh, m = round(16 x) ties to even, and
+    // Z = z 2^35 as a signed word (|z| <= 1/32, so |Z| <= 2^30).
+    const u32 ex = (ix >> 23) & 0xFF;
+    const u32 mx = (ix & 0x7FFFFF) | 0x800000u;
+    const unsigned sh = 146 - ex;  // in [12, 44] on the main path
+    u32 mabs;
+    i32 zmag;  // z 2^35 for x > 0
+    if (sh < 25) {
+        mabs = round_shift(mx, sh);
+        zmag = (static_cast<i32>(mx) - static_cast<i32>(mabs << sh)) * (i32{1} << (31 - sh));  // exact
+    } else {  // 16|x| < 1/2: m = 0 and z = x, the bits below 2^-35 dropped
+        mabs = 0;
+        zmag = static_cast<i32>((mx << 8) >> (sh - 23));
+    }
+    const bool xneg = (ix >> 31) != 0;
+    const i32 m = xneg ? -static_cast<i32>(mabs) : static_cast<i32>(mabs);
+    const i32 Z = xneg ? -zmag : zmag;
+    const int k = (m + 8) >> 4;
+    const PolyEntry& e = poly[(m + 8) & 15];
+
+    // 2^z s - s = z (a1 + z (a2 + z (a3 + z a4))), Horner in words.
+    i32 t = e.a3 + mulhi(Z, e.a4);  // 2^25 scale
+    t = e.a2 + mulhi(Z, t);         // 2^28
+    t = e.a1 + mulhi(Z, t);         // 2^31
+    const i64 q = mul64(Z, t);      // 2^66
+    return {e.s + static_cast<u64>(q >> 4), k};  // r 2^62, in (2^61, 2^62 * 1.4)
+}
+
+
+inline u32 fixed_point(u32 ix) {
+    const Approximation ap = approximate(ix);
+    u64 n = ap.n;
+    int ey = ap.k;  // exponent of the result, once n is in [2^62, 2^63)
+    if (n < u64{1} << 62) {
+        n <<= 1;
+        --ey;
+    }
+    if (ey >= -126) {
+        // Normal: the significand is n / 2^39 rounded.  v = n + 2^38 - bound;
+        // the exact value's v lies in (v, v + 2 bound), which must not
+        // contain a multiple of 2^39.
+        const u64 v = n + ((u64{1} << 38) - bound);
+        const u32 low = static_cast<u32>(v >> 7);  // bits 38..7 of v
+        if (low >= static_cast<u32>(-static_cast<i32>((2 * bound) >> 7))) return undecided;
+        return (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(v >> 39);
+    }
+    // Subnormal: units of 2^-149, the result is n / 2^d rounded, d in [40, 63].
+    const unsigned d = static_cast<unsigned>(-87 - ey);
+    const u64 v = n + ((u64{1} << (d - 1)) - bound);
+    const u32 res = static_cast<u32>(v >> d);
+    if (static_cast<u32>((v + 2 * bound) >> d) != res) return undecided;
+    return res;
+}
+
+// The main path for the argument pattern ix; returns the result's pattern.
+inline u32 main_path(u32 ix) {
+    const u32 r = fixed_point(ix);
+    return r != undecided ? r : exact_main_path(ix);
 }
 
 }  // namespace exp2f_integer
