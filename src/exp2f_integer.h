@@ -3,12 +3,80 @@
 // its constants and table, which it uses as they stand.
 //
 // On such a target every binary32 or binary64 operation of the main path
-// would be a call of a general software floating-point routine, which
-// unpacks, classifies, aligns, rounds and repacks its operands on every
-// call.  Here each operation is carried out once, on unpacked integers, and
-// rounded exactly as IEEE 754 binary64 (or binary32) rounds to nearest, ties
-// to even, specialised to the operands that the main path can produce:
+// would be a call of a general software floating-point routine.  Here the
+// main path is evaluated in two stages, with no floating-point operation:
 //
+//   1. A fixed-point evaluation in 32-bit words (fixed_point), accurate to
+//      better than 2^-35, which decides the rounded binary32 result whenever
+//      it lies farther than its error bound from a rounding boundary.
+//   2. Otherwise (about one argument in a thousand), the exact steps
+//      (exact_main_path): each binary64 operation of the algorithm carried
+//      out on unpacked integers and rounded as IEEE 754 rounds it.
+//
+// Either way the result is the binary64 value y of the algorithm's steps
+// rounded to binary32, bit for bit; both stages are checked over all 2^32
+// arguments.
+//
+// The fixed-point evaluation
+//   Notation: x = m/16 + z as in s_exp2f.cpp, s = T[(m + 8) & 15] (a
+//   binary64 value in [0.707, 1.355)), k = floor((m + 8)/16), and
+//   a_n = s c_n, exact real numbers.  The binary64 steps evaluate
+//     P = s + s z (c1 + z c2) + s z^3 (c3 + z c4)
+//       = s + z (a1 + z (a2 + z (a3 + z a4)))
+//   and y = r 2^k, with r the binary64 result of those steps.
+//
+//   Words (Z and the T's signed 32-bit, scale written as 2^n):
+//     Z  = z 2^35, exact when |x| >= 2^-12 (z is then a multiple of
+//          2^-35); otherwise m = 0, z = x and Z is |x| 2^35 truncated;
+//          |z| <= 1/32, so |Z| <= 2^30.
+//     An = a_n 2^(34 - 3n) rounded to nearest (A1 2^31 ... A4 2^22), and
+//          s 2^62, exact, in a table of 16 entries built at compile time.
+//     T3 = A3 + H(Z A4),  T2 = A2 + H(Z T3),  T1 = A1 + H(Z T2),
+//     n  = s 2^62 + floor(Z T1 / 2^4),
+//   where H(v) = floor(v / 2^32), the high word of a 32 x 32 -> 64-bit
+//   product (exact also where it is formed from 16-bit halves; see
+//   mulhi_narrow).  Z T1 is formed in full.  Each product of Z by a word of
+//   scale 2^p has scale 2^(p + 3) once its low word is dropped, which is the
+//   scale of the next coefficient, so no shift is needed.
+//
+//   Error.  Write Tn = t_n 2^(34 - 3n) + Dn with t3 = a3 + z a4,
+//   t2 = a2 + z t3, t1 = a1 + z t2 (exact).  Rounding each An costs at most
+//   1/2, H costs [0, 1), and |8 z| <= 1/4 scales the previous error:
+//     D3 = e3 + 8 z e4 - h3        in (-1.625, 0.625]
+//     D2 = e2 + 8 z D3 - h2        in (-1.907, 0.907]
+//     D1 = e1 + 8 z D2 - h1        in (-1.977, 0.977]
+//   so Z T1 / 2^66 = z t1 + z D1 2^-31, within 1.977 * 2^-36 of P - s, and
+//   n / 2^62 is within 1.977 * 2^-36 + 2^-62 of P.  For |x| < 2^-12 the
+//   truncation of z moves P by less than 2^-35 * 0.6935 (the slope of P
+//   there) and the rest of the error is below 2^-12 * 1.977 * 2^-31; the
+//   total is again below 1.977 * 2^-36.
+//   The binary64 steps: with 8 roundings of relative size at most 2^-53,
+//   |P - r| <= 2^-53 (3.0001 |s z (c1 + z c2)| + |a| + 4.0001 |b| + |r|)
+//   < 3 * 2^-53, from |s z (c1 + z c2)| < 0.0297, |b| < 2.4e-6 and
+//   |a|, |r| < 1.385.
+//   Hence |n / 2^62 - r| < 1.977 * 2^-36 + 3 * 2^-53 + 2^-62 < 2^-35:
+//   |n - r 2^62| < 2^27.  (The largest found over all arguments is
+//   1.25e8 = 2^26.90.)
+//
+//   Decision.  On the main path r = 1 exactly (j = 0, z = 0) or r differs
+//   from 1 by more than 2^-29 (for j = 0, z is a nonzero multiple of
+//   ulp(x) >= 2^-28, or z = x with |x| > 2^-25; otherwise r < 0.979 or
+//   r > 1.021), so n and r lie on the same side of 1 (2^62).  If n < 2^62,
+//   n and the bound are doubled and ey = k - 1, else ey = k; then r 2^62
+//   lies in (n - B, n + B) with B = 2^28, n is in [2^62, 2^63), and
+//   y = r 2^62 2^(ey - 62).  The result rounds y at a multiple of 2^d in
+//   n's units: d = 39 for a normal result (24 bits), d = -87 - ey in
+//   [40, 63] for a subnormal one (units of 2^-149; ey >= -150, as k = -150
+//   only for x in (-150, -149.53), where j >= 0 and z > 0).  With
+//   v = n + 2^(d-1) - B, the exact r 2^62 + 2^(d-1) lies in (v, v + 2B); if
+//   no multiple of 2^d lies in (v, v + 2B], the rounded result is
+//   floor(v / 2^d), and it is not a tie either.  For normal results the
+//   test is on bits 38..7 of v: below 2^32 - 2B/2^7 suffices.
+//   Otherwise the exact steps decide.  Over all 2^32 arguments they are
+//   called for 538,913 of the 538,312,702 that take the main path (0.10%),
+//   121 of them with subnormal results.
+//
+// The exact steps
 //   - The reduction is done on the fields of x: m = round(16x) ties to even
 //     and z = x - m/16, both exact, as the binary32 sums produce them.
 //   - z has at most 24 significant bits and so do c1..c4, so z*c2, z*c4
@@ -23,14 +91,10 @@
 //   - The scaling by 2^k is exact and folds into the final rounding to
 //     binary32, which forms subnormal results like the binary64-to-binary32
 //     conversion does.
-//
-// Rounding uses the usual jamming argument: bits shifted out below the
-// rounding position are ORed into the lowest kept bit ("sticky"), at least
-// two places below the rounding bit, which changes neither the rounded value
-// nor the tie detection.
-//
-// The results equal the floating-point evaluation's bit for bit; both are
-// checked over all 2^32 arguments.
+//   Rounding uses the usual jamming argument: bits shifted out below the
+//   rounding position are ORed into the lowest kept bit ("sticky"), at least
+//   two places below the rounding bit, which changes neither the rounded
+//   value nor the tie detection.
 #pragma once
 
 #include <bit>
@@ -79,16 +143,19 @@ constexpr F64 widen(F24 f) { return {u64{f.m} << 29, f.e - 29}; }
 #endif
 #endif
 
-constexpr u64 mul32(u32 a, u32 b) {
-#if EXP2F_NARROW_MULTIPLY
+constexpr u64 mul32_narrow(u32 a, u32 b) {
     const u32 al = a & 0xFFFF, ah = a >> 16, bl = b & 0xFFFF, bh = b >> 16;
     const u32 ll = al * bl, lh = al * bh, hl = ah * bl, hh = ah * bh;
     const u32 t = lh + (ll >> 16);       // < 2^32
     const u32 t2 = hl + (t & 0xFFFF);    // < 2^32
     return (u64{hh + (t >> 16) + (t2 >> 16)} << 32) | ((t2 << 16) | (ll & 0xFFFF));
-#else
-    return u64{a} * b;
-#endif
+}
+
+constexpr u64 mul32(u32 a, u32 b) {
+    if constexpr (EXP2F_NARROW_MULTIPLY)
+        return mul32_narrow(a, b);
+    else
+        return u64{a} * b;
 }
 
 // v / 2^n rounded to the nearest integer, ties to even; 1 <= n <= 63 and
@@ -241,16 +308,12 @@ constexpr F64 table[16] = {
 using i32 = std::int32_t;
 using i64 = std::int64_t;
 
-// The signed 64-bit product of two 32-bit words, exact.
-constexpr i64 mul64(i32 a, i32 b) {
-#if EXP2F_NARROW_MULTIPLY
-    // The unsigned product, less 2^32 b for a < 0 and 2^32 a for b < 0.
-    const u64 p = mul32(static_cast<u32>(a), static_cast<u32>(b));
+// The signed 64-bit product of two 32-bit words, exact: from the unsigned
+// product, less 2^32 b for a < 0 and 2^32 a for b < 0.
+constexpr i64 mul64_narrow(i32 a, i32 b) {
+    const u64 p = mul32_narrow(static_cast<u32>(a), static_cast<u32>(b));
     const u32 corr = (a < 0 ? static_cast<u32>(b) : 0u) + (b < 0 ? static_cast<u32>(a) : 0u);
     return static_cast<i64>(p - (u64{corr} << 32));
-#else
-    return i64{a} * b;
-#endif
 }
 
 // floor(a b / 2^32), for |a| <= 2^30 and 0 <= b < 2^27 (the operands of the
@@ -258,15 +321,25 @@ constexpr i64 mul64(i32 a, i32 b) {
 // b = bh 2^16 + bl (ah signed; al, bl, bh in [0, 2^16)):
 //   floor(a b / 2^32) = ah bh + floor((ah bl + al bh + floor(al bl / 2^16)) / 2^16),
 // where the inner sum is below 2^30 + 2^27 + 2^16 in magnitude and fits a word.
-constexpr i32 mulhi(i32 a, i32 b) {
-#if EXP2F_NARROW_MULTIPLY
+constexpr i32 mulhi_narrow(i32 a, i32 b) {
     const i32 ah = a >> 16, bh = b >> 16;
     const i32 al = a & 0xFFFF, bl = b & 0xFFFF;
     const i32 ll = static_cast<i32>((static_cast<u32>(al) * static_cast<u32>(bl)) >> 16);
     return ah * bh + ((ah * bl + al * bh + ll) >> 16);
-#else
-    return static_cast<i32>((i64{a} * b) >> 32);
-#endif
+}
+
+constexpr i64 mul64(i32 a, i32 b) {
+    if constexpr (EXP2F_NARROW_MULTIPLY)
+        return mul64_narrow(a, b);
+    else
+        return i64{a} * b;
+}
+
+constexpr i32 mulhi(i32 a, i32 b) {
+    if constexpr (EXP2F_NARROW_MULTIPLY)
+        return mulhi_narrow(a, b);
+    else
+        return static_cast<i32>((i64{a} * b) >> 32);
 }
 
 // round(v / 2^d) for v = hi 2^32 + lo with lo < 2^32 dropped, ties up:
@@ -305,9 +378,6 @@ constexpr PolyEntry poly[16] = {
 // with n when r < 1.
 constexpr u64 bound = u64{1} << 28;
 
-// Outcome of the fixed-point evaluation: the result's pattern, or "undecided".
-constexpr u32 undecided = 0xFFFFFFFF;
-
 // r 2^62 in fixed point, n, and k, for the argument pattern ix.
 struct Approximation {
     u64 n;
@@ -344,7 +414,9 @@ inline Approximation approximate(u32 ix) {
 }
 
 
-inline u32 fixed_point(u32 ix) {
+// The result's pattern in `out` and true, where the fixed-point value decides
+// it; false where the exact steps must.
+inline bool fixed_point(u32 ix, u32& out) {
     const Approximation ap = approximate(ix);
     u64 n = ap.n;
     int ey = ap.k;  // exponent of the result, once n is in [2^62, 2^63)
@@ -358,21 +430,24 @@ inline u32 fixed_point(u32 ix) {
         // contain a multiple of 2^39.
         const u64 v = n + ((u64{1} << 38) - bound);
         const u32 low = static_cast<u32>(v >> 7);  // bits 38..7 of v
-        if (low >= static_cast<u32>(-static_cast<i32>((2 * bound) >> 7))) return undecided;
-        return (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(v >> 39);
+        out = (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(v >> 39);
+        return low < static_cast<u32>(-static_cast<i32>((2 * bound) >> 7));
     }
-    // Subnormal: units of 2^-149, the result is n / 2^d rounded, d in [40, 63].
-    const unsigned d = static_cast<unsigned>(-87 - ey);
-    const u64 v = n + ((u64{1} << (d - 1)) - bound);
-    const u32 res = static_cast<u32>(v >> d);
-    if (static_cast<u32>((v + 2 * bound) >> d) != res) return undecided;
-    return res;
+    // Subnormal: units of 2^-149, the result is n / 2^d rounded, d in
+    // [40, 63], so in the high words: with v = n - bound + 2^(d-1), the
+    // result is v / 2^d unless (v + 2 bound) / 2^d differs.
+    const unsigned d = static_cast<unsigned>(-87 - ey) - 32;
+    const u32 half = u32{1} << (d - 1);
+    const u32 lo = (static_cast<u32>((n - bound) >> 32) + half) >> d;
+    const u32 hi = (static_cast<u32>((n + bound) >> 32) + half) >> d;
+    out = lo;
+    return lo == hi;
 }
 
 // The main path for the argument pattern ix; returns the result's pattern.
 inline u32 main_path(u32 ix) {
-    const u32 r = fixed_point(ix);
-    return r != undecided ? r : exact_main_path(ix);
+    u32 r;
+    return fixed_point(ix, r) ? r : exact_main_path(ix);
 }
 
 }  // namespace exp2f_integer

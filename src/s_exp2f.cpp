@@ -177,13 +177,14 @@ inline T opaque(T v) {
 }  // namespace
 
 // The evaluation of the main path, chosen here once for the target.
-// Without floating-point hardware (-mfloat-abi=soft on ARM, no F extension
-// on RISC-V) every operation of main_path_ieee is a call of a general
-// software routine; the integer evaluation in exp2f_integer.h gives the same
-// bits in a fraction of the instructions.  A build may choose either with
-// -DEXP2F_INTEGER_EVAL=0 or 1; the tests check both on every host.
+// Without floating-point hardware (-mfloat-abi=soft or no FPU on ARM, no F
+// extension on RISC-V) every operation of main_path_ieee is a call of a
+// general software routine; the integer evaluation in exp2f_integer.h gives
+// the same bits in a fraction of the instructions.  A build may choose
+// either with -DEXP2F_INTEGER_EVAL=0 or 1 (CMake: EXP2F_FORCE_INTEGER=ON);
+// the tests check both on every host.
 #ifndef EXP2F_INTEGER_EVAL
-#if defined(__SOFTFP__) || (defined(__riscv) && !defined(__riscv_flen))
+#if defined(__SOFTFP__) || (defined(__arm__) && !defined(__ARM_FP)) || (defined(__riscv) && !defined(__riscv_flen))
 #define EXP2F_INTEGER_EVAL 1
 #else
 #define EXP2F_INTEGER_EVAL 0
