@@ -105,6 +105,8 @@ namespace exp2f_integer {
 
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
+using i32 = std::int32_t;
+using i64 = std::int64_t;
 
 // A positive binary64 value m * 2^e, m in [2^52, 2^53).
 struct F64 {
@@ -241,13 +243,46 @@ constexpr F24 c2 = unpack(exp2f_c2);
 constexpr F64 c3 = widen(unpack(exp2f_c3));
 constexpr F24 c4 = unpack(exp2f_c4);
 
-constexpr F64 unpack_entry(int i) { return unpack(exp2f_table[i]); }
-constexpr F64 table[16] = {
-    unpack_entry(0),  unpack_entry(1),  unpack_entry(2),  unpack_entry(3),
-    unpack_entry(4),  unpack_entry(5),  unpack_entry(6),  unpack_entry(7),
-    unpack_entry(8),  unpack_entry(9),  unpack_entry(10), unpack_entry(11),
-    unpack_entry(12), unpack_entry(13), unpack_entry(14), unpack_entry(15),
+// The table of the fixed-point evaluation, built at compile time; the exact
+// steps take s from it too.
+
+// v / 2^(d + 32) rounded to nearest, ties up, for v = w 2^32 + f with
+// 0 <= f < 2^32: (w + 2^(d-1)) >> d, which f cannot change.
+constexpr u64 round_high(u64 w, int d) { return (w + (u64{1} << (d - 1))) >> d; }
+
+// s c 2^sigma rounded to the nearest integer, for a table entry s and a
+// coefficient c; the 77-bit product of the significands is hi 2^32 + lo.
+constexpr i32 scaled_product(F64 s, F24 c, int sigma) {
+    const u64 hi = (s.m >> 32) * c.m, lo = (s.m & 0xFFFFFFFFu) * c.m;  // product = hi 2^32 + lo
+    const int d = -(s.e + c.e + sigma) - 32;
+    return static_cast<i32>(round_high(hi + (lo >> 32), d));
+}
+
+// Per table entry: s 2^62 (exact), and a_n = s c_n in fixed point, rounded:
+// A1 = a1 2^31, A2 = a2 2^28, A3 = a3 2^25, A4 = a4 2^22.
+struct PolyEntry {
+    u64 s;
+    i32 a1, a2, a3, a4;
 };
+
+constexpr PolyEntry poly_entry(int i) {
+    const F64 s = unpack(exp2f_table[i]);
+    return {s.m << (s.e + 62), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
+            scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22)};
+}
+
+constexpr PolyEntry poly[16] = {
+    poly_entry(0),  poly_entry(1),  poly_entry(2),  poly_entry(3),  poly_entry(4),  poly_entry(5),
+    poly_entry(6),  poly_entry(7),  poly_entry(8),  poly_entry(9),  poly_entry(10), poly_entry(11),
+    poly_entry(12), poly_entry(13), poly_entry(14), poly_entry(15),
+};
+
+// Table entry i as a binary64 value m 2^e, from s 2^62.
+constexpr F64 entry(u32 i) {
+    const u64 s = poly[i].s;
+    if (s >= u64{1} << 62) return {s >> 10, -52};
+    return {s >> 9, -53};
+}
 
 // The main path for the argument pattern ix (2^-25 < |x| < 128 or
 // -150 < x <= -128), every binary64 step carried out exactly; returns the
@@ -268,7 +303,7 @@ constexpr F64 table[16] = {
     }
     const std::int32_t m = xneg ? -static_cast<std::int32_t>(mabs) : static_cast<std::int32_t>(mabs);
     const int k = (m + 8) >> 4;  // floor((m + 8)/16): 2^x = 2^k 2^(j/16) 2^z
-    const F64 s = table[(m + 8) & 15];
+    const F64 s = entry(static_cast<u32>(m + 8) & 15);
 
     // Step 3 in binary64, with sgn the sign of z (and of u, p, w and b).
     F64 r = s;
@@ -305,9 +340,6 @@ constexpr F64 table[16] = {
 // The fixed-point evaluation.
 // ---------------------------------------------------------------------------
 
-using i32 = std::int32_t;
-using i64 = std::int64_t;
-
 // The signed 64-bit product of two 32-bit words, exact: from the unsigned
 // product, less 2^32 b for a < 0 and 2^32 a for b < 0.
 constexpr i64 mul64_narrow(i32 a, i32 b) {
@@ -341,37 +373,6 @@ constexpr i32 mulhi(i32 a, i32 b) {
     else
         return static_cast<i32>((i64{a} * b) >> 32);
 }
-
-// round(v / 2^d) for v = hi 2^32 + lo with lo < 2^32 dropped, ties up:
-// (hi + 2^(d-1)) >> d, which the low word cannot change.
-constexpr u64 round_high(u64 hi, int d) { return (hi + (u64{1} << (d - 1))) >> d; }
-
-// s c 2^sigma rounded to the nearest integer, for a table entry s and a
-// coefficient c; the 77-bit product of the significands is split at 2^32.
-constexpr i32 scaled_product(F64 s, F24 c, int sigma) {
-    const u64 hi = (s.m >> 32) * c.m, lo = (s.m & 0xFFFFFFFFu) * c.m;  // product = hi 2^32 + lo
-    const int d = -(s.e + c.e + sigma) - 32;
-    return static_cast<i32>(round_high(hi + (lo >> 32), d));
-}
-
-// Per table entry: s 2^62 (exact), and a_n = s c_n in fixed point, rounded:
-// A1 = a1 2^31, A2 = a2 2^28, A3 = a3 2^25, A4 = a4 2^22.
-struct PolyEntry {
-    u64 s;
-    i32 a1, a2, a3, a4;
-};
-
-constexpr PolyEntry poly_entry(int i) {
-    const F64 s = table[i];
-    return {s.m << (s.e + 62), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
-            scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22)};
-}
-
-constexpr PolyEntry poly[16] = {
-    poly_entry(0),  poly_entry(1),  poly_entry(2),  poly_entry(3),  poly_entry(4),  poly_entry(5),
-    poly_entry(6),  poly_entry(7),  poly_entry(8),  poly_entry(9),  poly_entry(10), poly_entry(11),
-    poly_entry(12), poly_entry(13), poly_entry(14), poly_entry(15),
-};
 
 // The bound on |n - r 2^62| after normalisation, in units of 2^-62: the
 // error of the evaluation is below 2^-35 (see the header), and doubles

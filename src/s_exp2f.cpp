@@ -60,11 +60,14 @@
 //   main_path_ieee below carries out steps 2-4 in binary32 and binary64
 //   arithmetic.  On targets without an FPU each of its operations would be a
 //   call of a general software floating-point routine; there the integer
-//   evaluation in exp2f_integer.h carries out the same operations on
-//   unpacked integers, each rounded as IEEE rounds it, in half the
-//   instructions or less (per call on armel 432 against 865, on Cortex-M3
-//   433 against 916, on Cortex-M0 1168 against 3247).  The choice is made
-//   once, below the table.  The special cases use floating-point arithmetic in
+//   evaluation in exp2f_integer.h evaluates the polynomial in 32-bit fixed
+//   point with a proven error bound, decides the rounding from it wherever
+//   the bound allows (all but 0.1% of the arguments), and otherwise carries
+//   out the same binary64 operations exactly on unpacked integers: the same
+//   bits in about a tenth of the instructions (per call on main-path
+//   arguments, against the floating-point evaluation: armel 82 against 865,
+//   Cortex-M3 82 against 915, Cortex-M0 242 against 3248).  The choice is
+//   made once, below the table.  The special cases use floating-point arithmetic in
 //   both, so that they raise the same exceptions.
 
 #include "exp2f.h"
