@@ -27,8 +27,8 @@
 //
 //   Words (Z and the T's signed 32-bit, scale written as 2^n):
 //     Z  = z 2^35, exact when |x| >= 2^-12 (z is then a multiple of
-//          2^-35); otherwise m = 0, z = x and Z is |x| 2^35 truncated;
-//          |z| <= 1/32, so |Z| <= 2^30.
+//          2^-35); otherwise m = 0, z = x and Z is x 2^35 truncated toward
+//          0.  |z| <= 1/32, so |Z| <= 2^30.
 //     An = a_n 2^(34 - 3n) rounded to nearest (A1 2^31 ... A4 2^22), and
 //          s 2^62, exact, in a table of 16 entries built at compile time.
 //     T3 = A3 + H(Z A4),  T2 = A2 + H(Z T3),  T1 = A1 + H(Z T2),
