@@ -1,9 +1,10 @@
-// The integer evaluation's two stages, on their own, over every argument of
+// The integer evaluation's two stages, on their own, over the arguments of
 // the main path: the fixed-point value stays within the error bound that its
-// rounding decisions rely on, and the exact steps give the floating-point
-// evaluation's result everywhere (not only where the fixed-point stage
-// leaves the decision to them).  Also the products formed from 16-bit
-// halves, as on Cortex-M0, against the full products.
+// rounding decisions rely on, for every argument; the exact steps give the
+// floating-point evaluation's result where the fixed-point stage leaves the
+// decision to them and on a third of the other arguments too.  Also the
+// products formed from 16-bit halves, as on Cortex-M0, against the full
+// products.
 //
 // Built from the library's source with the integer evaluation compiled in.
 #define EXP2F_INTEGER_EVAL 1
@@ -48,7 +49,7 @@ std::uint64_t r_times_2_62(float x) {
     return ((b & 0xFFFFFFFFFFFFFull) | 1ull << 52) << (e + 62);
 }
 
-TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchOverTheMainPath) {
+TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchTheFloatingPointSteps) {
     std::atomic<std::uint64_t> arguments{0}, undecided{0}, undecided_subnormal{0}, beyond_bound{0},
         exact_wrong{0};
     std::atomic<std::uint64_t> largest_error{0};
@@ -65,13 +66,17 @@ TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchOverTheMainPat
             const std::uint64_t err = n > want_n ? n - want_n : want_n - n;
             if (err > worst) worst = err;
             if (err >= std::uint64_t{1} << 27 && n_beyond++ == 0) first_beyond = ix;
-            const std::uint32_t want = std::bit_cast<std::uint32_t>(main_path_ieee(x));
-            if (ie::exact_main_path(ix) != want && n_wrong++ == 0) first_wrong = ix;
             std::uint32_t decided;
-            if (!ie::fixed_point(ix, decided)) {
+            const bool undecided_here = !ie::fixed_point(ix, decided);
+            if (undecided_here) {
                 ++n_und;
                 if (x < -126.0f) ++n_und_sub;
             }
+            // The exact steps where they decide, and on every third pattern
+            // besides (they are slow on the host).
+            if ((undecided_here || ix % 3 == 0) &&
+                ie::exact_main_path(ix) != std::bit_cast<std::uint32_t>(main_path_ieee(x)) && n_wrong++ == 0)
+                first_wrong = ix;
         }
         arguments += n_args;
         undecided += n_und;
