@@ -379,7 +379,8 @@ constexpr i32 mulhi(i32 a, i32 b) {
 // with n when r < 1.
 constexpr u64 bound = u64{1} << 28;
 
-// r 2^62 in fixed point, n, and k, for the argument pattern ix.
+// n, the fixed-point value of r 2^62 (|n - r 2^62| < 2^27), and k, for the
+// argument pattern ix of the main path.
 struct Approximation {
     u64 n;
     int k;
@@ -392,7 +393,7 @@ inline Approximation approximate(u32 ix) {
     const u32 mx = (ix & 0x7FFFFF) | 0x800000u;
     const unsigned sh = 146 - ex;  // in [12, 44] on the main path
     u32 mabs;
-    i32 zmag;  // z 2^35 for x > 0
+    i32 zmag;  // Z for |x|
     if (sh < 25) {
         mabs = round_shift(mx, sh);
         zmag = (static_cast<i32>(mx) - static_cast<i32>(mabs << sh)) * (i32{1} << (31 - sh));  // exact
@@ -411,9 +412,8 @@ inline Approximation approximate(u32 ix) {
     t = e.a2 + mulhi(Z, t);         // 2^28
     t = e.a1 + mulhi(Z, t);         // 2^31
     const i64 q = mul64(Z, t);      // 2^66
-    return {e.s + static_cast<u64>(q >> 4), k};  // r 2^62, in (2^61, 2^62 * 1.4)
+    return {e.s + static_cast<u64>(q >> 4), k};  // in (2^61, 1.39 * 2^62)
 }
-
 
 // The result's pattern in `out` and true, where the fixed-point value decides
 // it; false where the exact steps must.
@@ -435,14 +435,15 @@ inline bool fixed_point(u32 ix, u32& out) {
         return low < static_cast<u32>(-static_cast<i32>((2 * bound) >> 7));
     }
     // Subnormal: units of 2^-149, the result is n / 2^d rounded, d in
-    // [40, 63], so in the high words: with v = n - bound + 2^(d-1), the
-    // result is v / 2^d unless (v + 2 bound) / 2^d differs.
-    const unsigned d = static_cast<unsigned>(-87 - ey) - 32;
-    const u32 half = u32{1} << (d - 1);
-    const u32 lo = (static_cast<u32>((n - bound) >> 32) + half) >> d;
-    const u32 hi = (static_cast<u32>((n + bound) >> 32) + half) >> d;
-    out = lo;
-    return lo == hi;
+    // [40, 63].  With v = n - bound + 2^(d-1), it is floor(v / 2^d) unless
+    // floor((v + 2 bound) / 2^d) differs; both come from high words, as
+    // d >= 32 and 2^(d-1) is a multiple of 2^32 (n + bound + 2^(d-1) < 2^64).
+    const unsigned dh = static_cast<unsigned>(-87 - ey) - 32;  // in [8, 31]
+    const u32 half = u32{1} << (dh - 1);
+    const u32 low_end = (static_cast<u32>((n - bound) >> 32) + half) >> dh;
+    const u32 high_end = (static_cast<u32>((n + bound) >> 32) + half) >> dh;
+    out = low_end;
+    return low_end == high_end;
 }
 
 // The main path for the argument pattern ix; returns the result's pattern.
