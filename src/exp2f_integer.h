@@ -35,7 +35,7 @@
 //     n  = s 2^62 + floor(Z T1 / 2^4),
 //   where H(v) = floor(v / 2^32), the high word of a 32 x 32 -> 64-bit
 //   product (exact also where it is formed from 16-bit halves; see
-//   mulhi_narrow).  Z T1 is formed in full.  Each product of Z by a word of
+//   mulhi_narrow and mulhi_narrow16).  Z T1 is formed in full.  Each product of Z by a word of
 //   scale 2^p has scale 2^(p + 3) once its low word is dropped, which is the
 //   scale of the next coefficient, so no shift is needed.
 //
@@ -277,6 +277,19 @@ constexpr PolyEntry poly[16] = {
     poly_entry(12), poly_entry(13), poly_entry(14), poly_entry(15),
 };
 
+// The operand ranges the products below rely on: 0 <= A4 < 2^16 for
+// mulhi16, 0 <= T3, T2 < 2^27 for mulhi, T1 < 2^31.  As |Z| <= 2^30, each
+// H(Z Tn) adds at most Tn / 4 + 1 in magnitude, which these bounds on the
+// entries leave room for (the Tn are positive, as the t_n are).
+constexpr bool poly_in_range() {
+    for (const PolyEntry& e : poly)
+        if (e.a4 <= 0 || e.a4 >= 1 << 16 || e.a3 <= 0 || e.a3 >= 1 << 22 || e.a2 <= 0 || e.a2 >= 3 << 25 ||
+            e.a1 <= 0 || e.a1 >= 0x7E000000)  // 2^31 - 2^25
+            return false;
+    return true;
+}
+static_assert(poly_in_range());
+
 // Table entry i as a binary64 value m 2^e, from s 2^62.
 constexpr F64 entry(u32 i) {
     const u64 s = poly[i].s;
@@ -360,6 +373,14 @@ constexpr i32 mulhi_narrow(i32 a, i32 b) {
     return ah * bh + ((ah * bl + al * bh + ll) >> 16);
 }
 
+// The same for 0 <= b < 2^16, from two products:
+//   floor(a b / 2^32) = floor((ah b + floor(al b / 2^16)) / 2^16).
+constexpr i32 mulhi_narrow16(i32 a, i32 b) {
+    const i32 ah = a >> 16, al = a & 0xFFFF;
+    const i32 lb = static_cast<i32>((static_cast<u32>(al) * static_cast<u32>(b)) >> 16);
+    return (ah * b + lb) >> 16;
+}
+
 constexpr i64 mul64(i32 a, i32 b) {
     if constexpr (EXP2F_NARROW_MULTIPLY)
         return mul64_narrow(a, b);
@@ -372,6 +393,13 @@ constexpr i32 mulhi(i32 a, i32 b) {
         return mulhi_narrow(a, b);
     else
         return static_cast<i32>((i64{a} * b) >> 32);
+}
+
+constexpr i32 mulhi16(i32 a, i32 b) {  // 0 <= b < 2^16
+    if constexpr (EXP2F_NARROW_MULTIPLY)
+        return mulhi_narrow16(a, b);
+    else
+        return mulhi(a, b);
 }
 
 // The bound on |n - r 2^62| after normalisation, in units of 2^-62: the
@@ -408,7 +436,7 @@ inline Approximation approximate(u32 ix) {
     const PolyEntry& e = poly[(m + 8) & 15];
 
     // 2^z s - s = z (a1 + z (a2 + z (a3 + z a4))), Horner in words.
-    i32 t = e.a3 + mulhi(Z, e.a4);  // 2^25 scale
+    i32 t = e.a3 + mulhi16(Z, e.a4);  // 2^25 scale
     t = e.a2 + mulhi(Z, t);         // 2^28
     t = e.a1 + mulhi(Z, t);         // 2^31
     const i64 q = mul64(Z, t);      // 2^66

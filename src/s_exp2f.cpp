@@ -65,8 +65,8 @@
 //   the bound allows (all but 0.1% of the arguments), and otherwise carries
 //   out the same binary64 operations exactly on unpacked integers: the same
 //   bits in about a tenth of the instructions (per call on main-path
-//   arguments, against the floating-point evaluation: armel 82 against 865,
-//   Cortex-M3 82 against 915, Cortex-M0 242 against 3248).  The choice is
+//   arguments, against the floating-point evaluation: armel 81 against 865,
+//   Cortex-M3 83 against 915, Cortex-M0 230 against 3248).  The choice is
 //   made once, below the table.  The special cases use floating-point arithmetic in
 //   both, so that they raise the same exceptions.
 

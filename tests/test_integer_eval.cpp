@@ -97,7 +97,7 @@ TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchTheFloatingPoi
 }
 
 // The narrow products over the operand ranges they serve (mulhi: |a| <=
-// 2^30, 0 <= b < 2^27; the others: any words), at the ends of the ranges
+// 2^30, 0 <= b < 2^27, or b < 2^16 for mulhi16; the others: any words), at the ends of the ranges
 // and for a million pseudo-random pairs.
 TEST(IntegerEvaluation, ProductsFromSixteenBitHalvesAreExact) {
     const std::int32_t a_edges[] = {-(1 << 30), -(1 << 30) + 1, -65537, -65536, -65535, -1, 0, 1, 65535,
@@ -111,6 +111,7 @@ TEST(IntegerEvaluation, ProductsFromSixteenBitHalvesAreExact) {
         bool ok = ie::mul64_narrow(a, b) == p &&
                   ie::mul32_narrow(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)) == up;
         if (mulhi_range) ok = ok && ie::mulhi_narrow(a, b) == static_cast<std::int32_t>(p >> 32);
+        if (mulhi_range && b < 65536) ok = ok && ie::mulhi_narrow16(a, b) == static_cast<std::int32_t>(p >> 32);
         if (!ok && failures++ < 10) ADD_FAILURE() << "a = " << a << ", b = " << b;
     };
     for (std::int32_t a : a_edges)
@@ -124,6 +125,7 @@ TEST(IntegerEvaluation, ProductsFromSixteenBitHalvesAreExact) {
         s = s * 1664525u + 1013904223u;
         const std::uint32_t rb = s;
         check(static_cast<std::int32_t>(ra) >> 1, static_cast<std::int32_t>(rb >> 5), true);
+        check(static_cast<std::int32_t>(ra) >> 1, static_cast<std::int32_t>(rb >> 16), true);
         check(static_cast<std::int32_t>(ra), static_cast<std::int32_t>(rb), false);
     }
     EXPECT_EQ(failures, 0);
