@@ -62,13 +62,14 @@
 //   call of a general software floating-point routine; there the integer
 //   evaluation in exp2f_integer.h evaluates the polynomial in 32-bit fixed
 //   point with a proven error bound, decides the rounding from it wherever
-//   the bound allows (all but 0.1% of the arguments), and otherwise carries
-//   out the same binary64 operations exactly on unpacked integers: the same
-//   bits in about a tenth of the instructions (per call on main-path
-//   arguments, against the floating-point evaluation: armel 81 against 865,
-//   Cortex-M3 83 against 915, Cortex-M0 230 against 3248).  The choice is
-//   made once, below the table.  The special cases use floating-point arithmetic in
-//   both, so that they raise the same exceptions.
+//   the bound allows (for all but 0.1% of the main path's arguments), and
+//   otherwise carries out the same binary64 operations exactly on unpacked
+//   integers: the same bits in about a tenth of the instructions (per call
+//   on main-path arguments, against the floating-point evaluation: armel 81
+//   against 865, Cortex-M3 83 against 915, Cortex-M0 230 against 3248).  The
+//   choice is made once, below the table.  The special cases use
+//   floating-point arithmetic in both, so that they raise the same
+//   exceptions.
 
 #include "exp2f.h"
 
