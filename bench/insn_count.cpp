@@ -4,15 +4,17 @@
 //   insn_count IMPL RANGE CALLS
 //
 // IMPL is "exp2f" (this library) or "platform" (the C library's, loaded with
-// dlopen).  RANGE is "small" (arguments uniform in [-10, 10]) or "full"
-// ([-150, 128]).  The program always prepares the same 1024 arguments and
-// loads the same libraries, then makes CALLS calls; the difference between
-// two counts with different CALLS, divided by the difference in CALLS, is
-// the cost of one call (plus a few instructions of loop).
+// dlopen).  RANGE is "small" (arguments uniform in [-10, 10], main path),
+// "full" ([-150, 128]) or "subnormal" ([-150, -126]: the main path's
+// subnormal results).  The program always prepares the same 1024 arguments
+// and loads the same libraries, then makes CALLS calls; the difference
+// between two counts with different CALLS, divided by the difference in
+// CALLS, is the cost of one call (plus a few instructions of loop).
 //
 // On bare metal there is neither a command line nor dlopen: the build fixes
-// RANGE and CALLS (INSN_COUNT_FULL, INSN_COUNT_CALLS) and links one exp2f,
-// this library's or the C library's.
+// RANGE and CALLS (INSN_COUNT_RANGE, the index of the range in the order
+// above, and INSN_COUNT_CALLS) and links one exp2f, this library's or the C
+// library's.
 #if !defined(INSN_COUNT_CALLS)
 #include <dlfcn.h>
 #endif
@@ -38,9 +40,15 @@ void fill(float* xs, int n, float lo, float hi) {
     }
 }
 
-void run(float (*fn)(float), bool full, long calls) {
+struct Range {
+    const char* name;
+    float lo, hi;
+};
+constexpr Range ranges[] = {{"small", -10.0f, 10.0f}, {"full", -150.0f, 128.0f}, {"subnormal", -150.0f, -126.0f}};
+
+void run(float (*fn)(float), const Range& range, long calls) {
     static float xs[1024];
-    fill(xs, 1024, full ? -150.0f : -10.0f, full ? 128.0f : 10.0f);
+    fill(xs, 1024, range.lo, range.hi);
     volatile float sink;
     for (long i = 0; i < calls; ++i) sink = fn(xs[i & 1023]);
     (void)sink;
@@ -50,13 +58,13 @@ void run(float (*fn)(float), bool full, long calls) {
 
 #if defined(INSN_COUNT_CALLS)
 int main() {
-    run(&exp2f, INSN_COUNT_FULL, INSN_COUNT_CALLS);
+    run(&exp2f, ranges[INSN_COUNT_RANGE], INSN_COUNT_CALLS);
     return 0;
 }
 #else
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: insn_count exp2f|platform small|full CALLS\n");
+        std::fprintf(stderr, "usage: insn_count exp2f|platform small|full|subnormal CALLS\n");
         return 2;
     }
     void* libm = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -66,12 +74,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "insn_count: unknown or unavailable implementation '%s'\n", argv[1]);
         return 2;
     }
-    const bool full = std::strcmp(argv[2], "full") == 0;
-    if (!full && std::strcmp(argv[2], "small") != 0) {
+    const Range* range = nullptr;
+    for (const Range& r : ranges)
+        if (std::strcmp(argv[2], r.name) == 0) range = &r;
+    if (!range) {
         std::fprintf(stderr, "insn_count: unknown range '%s'\n", argv[2]);
         return 2;
     }
-    run(fn, full, std::strtol(argv[3], nullptr, 10));
+    run(fn, *range, std::strtol(argv[3], nullptr, 10));
     return 0;
 }
 #endif

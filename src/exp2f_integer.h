@@ -3,12 +3,80 @@
 // its constants and table, which it uses as they stand.
 //
 // On such a target every binary32 or binary64 operation of the main path
-// would be a call of a general software floating-point routine, which
-// unpacks, classifies, aligns, rounds and repacks its operands on every
-// call.  Here each operation is carried out once, on unpacked integers, and
-// rounded exactly as IEEE 754 binary64 (or binary32) rounds to nearest, ties
-// to even, specialised to the operands that the main path can produce:
+// would be a call of a general software floating-point routine.  Here the
+// main path is evaluated in two stages, with no floating-point operation:
 //
+//   1. A fixed-point evaluation in 32-bit words (fixed_point), accurate to
+//      better than 2^-35, which decides the rounded binary32 result whenever
+//      it lies farther than its error bound from a rounding boundary.
+//   2. Otherwise (about one argument in a thousand), the exact steps
+//      (exact_main_path): each binary64 operation of the algorithm carried
+//      out on unpacked integers and rounded as IEEE 754 rounds it.
+//
+// Either way the result is the binary64 value y of the algorithm's steps
+// rounded to binary32, bit for bit; both stages are checked over all 2^32
+// arguments.
+//
+// The fixed-point evaluation
+//   Notation: x = m/16 + z as in s_exp2f.cpp, s = T[(m + 8) & 15] (a
+//   binary64 value in [0.707, 1.355)), k = floor((m + 8)/16), and
+//   a_n = s c_n, exact real numbers.  The binary64 steps evaluate
+//     P = s + s z (c1 + z c2) + s z^3 (c3 + z c4)
+//       = s + z (a1 + z (a2 + z (a3 + z a4)))
+//   and y = r 2^k, with r the binary64 result of those steps.
+//
+//   Words (Z and the T's signed 32-bit, scale written as 2^n):
+//     Z  = z 2^35, exact when |x| >= 2^-12 (z is then a multiple of
+//          2^-35); otherwise m = 0, z = x and Z is x 2^35 truncated toward
+//          0.  |z| <= 1/32, so |Z| <= 2^30.
+//     An = a_n 2^(34 - 3n) rounded to nearest (A1 2^31 ... A4 2^22), and
+//          s 2^62, exact, in a table of 16 entries built at compile time.
+//     T3 = A3 + H(Z A4),  T2 = A2 + H(Z T3),  T1 = A1 + H(Z T2),
+//     n  = s 2^62 + floor(Z T1 / 2^4),
+//   where H(v) = floor(v / 2^32), the high word of a 32 x 32 -> 64-bit
+//   product (exact also where it is formed from 16-bit halves; see
+//   mulhi_narrow and mulhi_narrow16).  Z T1 is formed in full.  Each product of Z by a word of
+//   scale 2^p has scale 2^(p + 3) once its low word is dropped, which is the
+//   scale of the next coefficient, so no shift is needed.
+//
+//   Error.  Write Tn = t_n 2^(34 - 3n) + Dn with t3 = a3 + z a4,
+//   t2 = a2 + z t3, t1 = a1 + z t2 (exact).  Rounding each An costs at most
+//   1/2, H costs [0, 1), and |8 z| <= 1/4 scales the previous error:
+//     D3 = e3 + 8 z e4 - h3        in (-1.625, 0.625]
+//     D2 = e2 + 8 z D3 - h2        in (-1.907, 0.907]
+//     D1 = e1 + 8 z D2 - h1        in (-1.977, 0.977]
+//   so Z T1 / 2^66 = z t1 + z D1 2^-31, within 1.977 * 2^-36 of P - s, and
+//   n / 2^62 is within 1.977 * 2^-36 + 2^-62 of P.  For |x| < 2^-12 the
+//   truncation of z moves P by less than 2^-35 * 0.6935 (the slope of P
+//   there) and the rest of the error is below 2^-12 * 1.977 * 2^-31; the
+//   total is again below 1.977 * 2^-36.
+//   The binary64 steps: with 8 roundings of relative size at most 2^-53,
+//   |P - r| <= 2^-53 (3.0001 |s z (c1 + z c2)| + |a| + 4.0001 |b| + |r|)
+//   < 3 * 2^-53, from |s z (c1 + z c2)| < 0.0297, |b| < 2.4e-6 and
+//   |a|, |r| < 1.385.
+//   Hence |n / 2^62 - r| < 1.977 * 2^-36 + 3 * 2^-53 + 2^-62 < 2^-35:
+//   |n - r 2^62| < 2^27.  (The largest found over all arguments is
+//   1.25e8 = 2^26.90.)
+//
+//   Decision.  On the main path r = 1 exactly (j = 0, z = 0) or r differs
+//   from 1 by more than 2^-29 (for j = 0, z is a nonzero multiple of
+//   ulp(x) >= 2^-28, or z = x with |x| > 2^-25; otherwise r < 0.979 or
+//   r > 1.021), so n and r lie on the same side of 1 (2^62).  If n < 2^62,
+//   n and the bound are doubled and ey = k - 1, else ey = k; then r 2^62
+//   lies in (n - B, n + B) with B = 2^28, n is in [2^62, 2^63), and
+//   y = r 2^62 2^(ey - 62).  The result rounds y at a multiple of 2^d in
+//   n's units: d = 39 for a normal result (24 bits), d = -87 - ey in
+//   [40, 63] for a subnormal one (units of 2^-149; ey >= -150, as k = -150
+//   only for x in (-150, -149.53), where j >= 0 and z > 0).  With
+//   v = n + 2^(d-1) - B, the exact r 2^62 + 2^(d-1) lies in (v, v + 2B); if
+//   no multiple of 2^d lies in (v, v + 2B], the rounded result is
+//   floor(v / 2^d), and it is not a tie either.  For normal results the
+//   test is on bits 38..7 of v: below 2^32 - 2B/2^7 suffices.
+//   Otherwise the exact steps decide.  Over all 2^32 arguments they are
+//   called for 538,913 of the 538,312,702 that take the main path (0.10%),
+//   121 of them with subnormal results.
+//
+// The exact steps
 //   - The reduction is done on the fields of x: m = round(16x) ties to even
 //     and z = x - m/16, both exact, as the binary32 sums produce them.
 //   - z has at most 24 significant bits and so do c1..c4, so z*c2, z*c4
@@ -23,14 +91,10 @@
 //   - The scaling by 2^k is exact and folds into the final rounding to
 //     binary32, which forms subnormal results like the binary64-to-binary32
 //     conversion does.
-//
-// Rounding uses the usual jamming argument: bits shifted out below the
-// rounding position are ORed into the lowest kept bit ("sticky"), at least
-// two places below the rounding bit, which changes neither the rounded value
-// nor the tie detection.
-//
-// The results equal the floating-point evaluation's bit for bit; both are
-// checked over all 2^32 arguments.
+//   Rounding uses the usual jamming argument: bits shifted out below the
+//   rounding position are ORed into the lowest kept bit ("sticky"), at least
+//   two places below the rounding bit, which changes neither the rounded
+//   value nor the tie detection.
 #pragma once
 
 #include <bit>
@@ -41,6 +105,8 @@ namespace exp2f_integer {
 
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
+using i32 = std::int32_t;
+using i64 = std::int64_t;
 
 // A positive binary64 value m * 2^e, m in [2^52, 2^53).
 struct F64 {
@@ -79,16 +145,19 @@ constexpr F64 widen(F24 f) { return {u64{f.m} << 29, f.e - 29}; }
 #endif
 #endif
 
-constexpr u64 mul32(u32 a, u32 b) {
-#if EXP2F_NARROW_MULTIPLY
+constexpr u64 mul32_narrow(u32 a, u32 b) {
     const u32 al = a & 0xFFFF, ah = a >> 16, bl = b & 0xFFFF, bh = b >> 16;
     const u32 ll = al * bl, lh = al * bh, hl = ah * bl, hh = ah * bh;
     const u32 t = lh + (ll >> 16);       // < 2^32
     const u32 t2 = hl + (t & 0xFFFF);    // < 2^32
     return (u64{hh + (t >> 16) + (t2 >> 16)} << 32) | ((t2 << 16) | (ll & 0xFFFF));
-#else
-    return u64{a} * b;
-#endif
+}
+
+constexpr u64 mul32(u32 a, u32 b) {
+    if constexpr (EXP2F_NARROW_MULTIPLY)
+        return mul32_narrow(a, b);
+    else
+        return u64{a} * b;
 }
 
 // v / 2^n rounded to the nearest integer, ties to even; 1 <= n <= 63 and
@@ -174,17 +243,64 @@ constexpr F24 c2 = unpack(exp2f_c2);
 constexpr F64 c3 = widen(unpack(exp2f_c3));
 constexpr F24 c4 = unpack(exp2f_c4);
 
-constexpr F64 unpack_entry(int i) { return unpack(exp2f_table[i]); }
-constexpr F64 table[16] = {
-    unpack_entry(0),  unpack_entry(1),  unpack_entry(2),  unpack_entry(3),
-    unpack_entry(4),  unpack_entry(5),  unpack_entry(6),  unpack_entry(7),
-    unpack_entry(8),  unpack_entry(9),  unpack_entry(10), unpack_entry(11),
-    unpack_entry(12), unpack_entry(13), unpack_entry(14), unpack_entry(15),
+// The table of the fixed-point evaluation, built at compile time; the exact
+// steps take s from it too.
+
+// v / 2^(d + 32) rounded to nearest, ties up, for v = w 2^32 + f with
+// 0 <= f < 2^32: (w + 2^(d-1)) >> d, which f cannot change.
+constexpr u64 round_high(u64 w, int d) { return (w + (u64{1} << (d - 1))) >> d; }
+
+// s c 2^sigma rounded to the nearest integer, for a table entry s and a
+// coefficient c; the 77-bit product of the significands is hi 2^32 + lo.
+constexpr i32 scaled_product(F64 s, F24 c, int sigma) {
+    const u64 hi = (s.m >> 32) * c.m, lo = (s.m & 0xFFFFFFFFu) * c.m;  // product = hi 2^32 + lo
+    const int d = -(s.e + c.e + sigma) - 32;
+    return static_cast<i32>(round_high(hi + (lo >> 32), d));
+}
+
+// Per table entry: s 2^62 (exact), and a_n = s c_n in fixed point, rounded:
+// A1 = a1 2^31, A2 = a2 2^28, A3 = a3 2^25, A4 = a4 2^22.
+struct PolyEntry {
+    u64 s;
+    i32 a1, a2, a3, a4;
 };
 
+constexpr PolyEntry poly_entry(int i) {
+    const F64 s = unpack(exp2f_table[i]);
+    return {s.m << (s.e + 62), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
+            scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22)};
+}
+
+constexpr PolyEntry poly[16] = {
+    poly_entry(0),  poly_entry(1),  poly_entry(2),  poly_entry(3),  poly_entry(4),  poly_entry(5),
+    poly_entry(6),  poly_entry(7),  poly_entry(8),  poly_entry(9),  poly_entry(10), poly_entry(11),
+    poly_entry(12), poly_entry(13), poly_entry(14), poly_entry(15),
+};
+
+// The operand ranges the products below rely on: 0 <= A4 < 2^16 for
+// mulhi16, 0 <= T3, T2 < 2^27 for mulhi, T1 < 2^31.  As |Z| <= 2^30, each
+// H(Z Tn) adds at most Tn / 4 + 1 in magnitude, which these bounds on the
+// entries leave room for (the Tn are positive, as the t_n are).
+constexpr bool poly_in_range() {
+    for (const PolyEntry& e : poly)
+        if (e.a4 <= 0 || e.a4 >= 1 << 16 || e.a3 <= 0 || e.a3 >= 1 << 22 || e.a2 <= 0 || e.a2 >= 3 << 25 ||
+            e.a1 <= 0 || e.a1 >= 0x7E000000)  // 2^31 - 2^25
+            return false;
+    return true;
+}
+static_assert(poly_in_range());
+
+// Table entry i as a binary64 value m 2^e, from s 2^62.
+constexpr F64 entry(u32 i) {
+    const u64 s = poly[i].s;
+    if (s >= u64{1} << 62) return {s >> 10, -52};
+    return {s >> 9, -53};
+}
+
 // The main path for the argument pattern ix (2^-25 < |x| < 128 or
-// -150 < x <= -128); returns the result's pattern.
-inline u32 main_path(u32 ix) {
+// -150 < x <= -128), every binary64 step carried out exactly; returns the
+// result's pattern.  The fixed-point evaluation below falls back to it.
+[[gnu::noinline, gnu::cold]] u32 exact_main_path(u32 ix) {
     // Step 2: x = +-mx 2^(ex - 150), so 16|x| = mx 2^-sh with sh in [12, 44].
     const u32 ex = (ix >> 23) & 0xFF;
     const u32 mx = (ix & 0x7FFFFF) | 0x800000u;
@@ -200,7 +316,7 @@ inline u32 main_path(u32 ix) {
     }
     const std::int32_t m = xneg ? -static_cast<std::int32_t>(mabs) : static_cast<std::int32_t>(mabs);
     const int k = (m + 8) >> 4;  // floor((m + 8)/16): 2^x = 2^k 2^(j/16) 2^z
-    const F64 s = table[(m + 8) & 15];
+    const F64 s = entry(static_cast<u32>(m + 8) & 15);
 
     // Step 3 in binary64, with sgn the sign of z (and of u, p, w and b).
     F64 r = s;
@@ -230,6 +346,138 @@ inline u32 main_path(u32 ix) {
     if (ey >= -126)  // normal: a carry out of the significand bumps the exponent
         return (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(round_shift(r.m, 29));
     return static_cast<u32>(round_shift(r.m, static_cast<unsigned>(-(r.e + k + 149))));  // subnormal, units of 2^-149
+}
+
+
+// ---------------------------------------------------------------------------
+// The fixed-point evaluation.
+// ---------------------------------------------------------------------------
+
+// The signed 64-bit product of two 32-bit words, exact: from the unsigned
+// product, less 2^32 b for a < 0 and 2^32 a for b < 0.
+constexpr i64 mul64_narrow(i32 a, i32 b) {
+    const u64 p = mul32_narrow(static_cast<u32>(a), static_cast<u32>(b));
+    const u32 corr = (a < 0 ? static_cast<u32>(b) : 0u) + (b < 0 ? static_cast<u32>(a) : 0u);
+    return static_cast<i64>(p - (u64{corr} << 32));
+}
+
+// floor(a b / 2^32), for |a| <= 2^30 and 0 <= b < 2^27 (the operands of the
+// evaluation below).  From 16-bit halves, a = ah 2^16 + al and
+// b = bh 2^16 + bl (ah signed; al, bl, bh in [0, 2^16)):
+//   floor(a b / 2^32) = ah bh + floor((ah bl + al bh + floor(al bl / 2^16)) / 2^16),
+// where the inner sum is below 2^30 + 2^27 + 2^16 in magnitude and fits a word.
+constexpr i32 mulhi_narrow(i32 a, i32 b) {
+    const i32 ah = a >> 16, bh = b >> 16;
+    const i32 al = a & 0xFFFF, bl = b & 0xFFFF;
+    const i32 ll = static_cast<i32>((static_cast<u32>(al) * static_cast<u32>(bl)) >> 16);
+    return ah * bh + ((ah * bl + al * bh + ll) >> 16);
+}
+
+// The same for 0 <= b < 2^16, from two products:
+//   floor(a b / 2^32) = floor((ah b + floor(al b / 2^16)) / 2^16).
+constexpr i32 mulhi_narrow16(i32 a, i32 b) {
+    const i32 ah = a >> 16, al = a & 0xFFFF;
+    const i32 lb = static_cast<i32>((static_cast<u32>(al) * static_cast<u32>(b)) >> 16);
+    return (ah * b + lb) >> 16;
+}
+
+constexpr i64 mul64(i32 a, i32 b) {
+    if constexpr (EXP2F_NARROW_MULTIPLY)
+        return mul64_narrow(a, b);
+    else
+        return i64{a} * b;
+}
+
+constexpr i32 mulhi(i32 a, i32 b) {
+    if constexpr (EXP2F_NARROW_MULTIPLY)
+        return mulhi_narrow(a, b);
+    else
+        return static_cast<i32>((i64{a} * b) >> 32);
+}
+
+constexpr i32 mulhi16(i32 a, i32 b) {  // 0 <= b < 2^16
+    if constexpr (EXP2F_NARROW_MULTIPLY)
+        return mulhi_narrow16(a, b);
+    else
+        return mulhi(a, b);
+}
+
+// The bound on |n - r 2^62| after normalisation, in units of 2^-62: the
+// error of the evaluation is below 2^-35 (see the header), and doubles
+// with n when r < 1.
+constexpr u64 bound = u64{1} << 28;
+
+// n, the fixed-point value of r 2^62 (|n - r 2^62| < 2^27), and k, for the
+// argument pattern ix of the main path.
+struct Approximation {
+    u64 n;
+    int k;
+};
+
+inline Approximation approximate(u32 ix) {
+    // Reduction: 16|x| = mx 2^-sh, m = round(16 x) ties to even, and
+    // Z = z 2^35 as a signed word (|z| <= 1/32, so |Z| <= 2^30).
+    const u32 ex = (ix >> 23) & 0xFF;
+    const u32 mx = (ix & 0x7FFFFF) | 0x800000u;
+    const unsigned sh = 146 - ex;  // in [12, 44] on the main path
+    u32 mabs;
+    i32 zmag;  // Z for |x|
+    if (sh < 25) {
+        mabs = round_shift(mx, sh);
+        zmag = (static_cast<i32>(mx) - static_cast<i32>(mabs << sh)) * (i32{1} << (31 - sh));  // exact
+    } else {  // 16|x| < 1/2: m = 0 and z = x, the bits below 2^-35 dropped
+        mabs = 0;
+        zmag = static_cast<i32>((mx << 8) >> (sh - 23));
+    }
+    const bool xneg = (ix >> 31) != 0;
+    const i32 m = xneg ? -static_cast<i32>(mabs) : static_cast<i32>(mabs);
+    const i32 Z = xneg ? -zmag : zmag;
+    const int k = (m + 8) >> 4;
+    const PolyEntry& e = poly[(m + 8) & 15];
+
+    // 2^z s - s = z (a1 + z (a2 + z (a3 + z a4))), Horner in words.
+    i32 t = e.a3 + mulhi16(Z, e.a4);  // 2^25 scale
+    t = e.a2 + mulhi(Z, t);         // 2^28
+    t = e.a1 + mulhi(Z, t);         // 2^31
+    const i64 q = mul64(Z, t);      // 2^66
+    return {e.s + static_cast<u64>(q >> 4), k};  // in (2^61, 1.39 * 2^62)
+}
+
+// The result's pattern in `out` and true, where the fixed-point value decides
+// it; false where the exact steps must.
+inline bool fixed_point(u32 ix, u32& out) {
+    const Approximation ap = approximate(ix);
+    u64 n = ap.n;
+    int ey = ap.k;  // exponent of the result, once n is in [2^62, 2^63)
+    if (n < u64{1} << 62) {
+        n <<= 1;
+        --ey;
+    }
+    if (ey >= -126) {
+        // Normal: the significand is n / 2^39 rounded.  v = n + 2^38 - bound;
+        // the exact value's v lies in (v, v + 2 bound), which must not
+        // contain a multiple of 2^39.
+        const u64 v = n + ((u64{1} << 38) - bound);
+        const u32 low = static_cast<u32>(v >> 7);  // bits 38..7 of v
+        out = (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(v >> 39);
+        return low < static_cast<u32>(-static_cast<i32>((2 * bound) >> 7));
+    }
+    // Subnormal: units of 2^-149, the result is n / 2^d rounded, d in
+    // [40, 63].  With v = n - bound + 2^(d-1), it is floor(v / 2^d) unless
+    // floor((v + 2 bound) / 2^d) differs; both come from high words, as
+    // d >= 32 and 2^(d-1) is a multiple of 2^32 (n + bound + 2^(d-1) < 2^64).
+    const unsigned dh = static_cast<unsigned>(-87 - ey) - 32;  // in [8, 31]
+    const u32 half = u32{1} << (dh - 1);
+    const u32 low_end = (static_cast<u32>((n - bound) >> 32) + half) >> dh;
+    const u32 high_end = (static_cast<u32>((n + bound) >> 32) + half) >> dh;
+    out = low_end;
+    return low_end == high_end;
+}
+
+// The main path for the argument pattern ix; returns the result's pattern.
+inline u32 main_path(u32 ix) {
+    u32 r;
+    return fixed_point(ix, r) ? r : exact_main_path(ix);
 }
 
 }  // namespace exp2f_integer

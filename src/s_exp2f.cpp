@@ -60,12 +60,16 @@
 //   main_path_ieee below carries out steps 2-4 in binary32 and binary64
 //   arithmetic.  On targets without an FPU each of its operations would be a
 //   call of a general software floating-point routine; there the integer
-//   evaluation in exp2f_integer.h carries out the same operations on
-//   unpacked integers, each rounded as IEEE rounds it, in half the
-//   instructions or less (per call on armel 432 against 865, on Cortex-M3
-//   433 against 916, on Cortex-M0 1168 against 3247).  The choice is made
-//   once, below the table.  The special cases use floating-point arithmetic in
-//   both, so that they raise the same exceptions.
+//   evaluation in exp2f_integer.h evaluates the polynomial in 32-bit fixed
+//   point with a proven error bound, decides the rounding from it wherever
+//   the bound allows (for all but 0.1% of the main path's arguments), and
+//   otherwise carries out the same binary64 operations exactly on unpacked
+//   integers: the same bits in about a tenth of the instructions (per call
+//   on main-path arguments, against the floating-point evaluation: armel 81
+//   against 865, Cortex-M3 83 against 915, Cortex-M0 230 against 3248).  The
+//   choice is made once, below the table.  The special cases use
+//   floating-point arithmetic in both, so that they raise the same
+//   exceptions.
 
 #include "exp2f.h"
 
@@ -177,13 +181,14 @@ inline T opaque(T v) {
 }  // namespace
 
 // The evaluation of the main path, chosen here once for the target.
-// Without floating-point hardware (-mfloat-abi=soft on ARM, no F extension
-// on RISC-V) every operation of main_path_ieee is a call of a general
-// software routine; the integer evaluation in exp2f_integer.h gives the same
-// bits in a fraction of the instructions.  A build may choose either with
-// -DEXP2F_INTEGER_EVAL=0 or 1; the tests check both on every host.
+// Without floating-point hardware (-mfloat-abi=soft or no FPU on ARM, no F
+// extension on RISC-V) every operation of main_path_ieee is a call of a
+// general software routine; the integer evaluation in exp2f_integer.h gives
+// the same bits in a fraction of the instructions.  A build may choose
+// either with -DEXP2F_INTEGER_EVAL=0 or 1 (CMake: EXP2F_FORCE_INTEGER=ON);
+// the tests check both on every host.
 #ifndef EXP2F_INTEGER_EVAL
-#if defined(__SOFTFP__) || (defined(__riscv) && !defined(__riscv_flen))
+#if defined(__SOFTFP__) || (defined(__arm__) && !defined(__ARM_FP)) || (defined(__riscv) && !defined(__riscv_flen))
 #define EXP2F_INTEGER_EVAL 1
 #else
 #define EXP2F_INTEGER_EVAL 0
