@@ -5,8 +5,9 @@
 // SSE2 has no fused multiply-add in any case.
 //
 //   Main path, for every lane whatever its argument:
-//     t = x + 0x1.8p19 (binary32); n = pattern(t) & 15; the table entry
-//     scaled by 2^k through its exponent field (exp2f_constants.h);
+//     t = x + 0x1.8p19 (binary32); the table entry scaled by 2^k through
+//     its exponent field, exp2f_scaled_table[pattern(t) & 15] +
+//     (pattern(t) << 48) (exp2f_constants.h);
 //     z = x - (t - 0x1.8p19) (binary32, exact), widened;
 //     u = s * z; a = (z * c2 + c1) * u + s; b = ((z * z) * u) * (z * c4 + c3);
 //     y = a + b, narrowed to binary32.
@@ -63,14 +64,14 @@ inline __m128 exp2f4(__m128 x) {
     // Table entries, one load per lane (SSE2 has no variable shuffle).
     alignas(16) std::uint32_t n[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(n), _mm_and_si128(tbits, _mm_set1_epi32(15)));
-    const std::uint64_t* T = exp2f_table_bits.data();
+    const std::uint64_t* T = exp2f_scaled_table.data();
     __m128i s01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(T + n[0])),
                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(T + n[1])));
     __m128i s23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(T + n[2])),
                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(T + n[3])));
-    // ((pattern(t) + 8) >> 4) << 20 = (k mod 2^12) << 20, added to the high
-    // word of each entry: the entry times 2^k, exactly.
-    const __m128i k = _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(tbits, _mm_set1_epi32(8)), 4), 20);
+    // Plus pattern(t) << 48 in 64 bits, that is pattern(t) << 16 added to
+    // the high word: the entry times 2^k, exactly (exp2f_scaled_table).
+    const __m128i k = _mm_slli_epi32(tbits, 16);
     const __m128i zero = _mm_setzero_si128();
     s01 = _mm_add_epi32(s01, _mm_unpacklo_epi32(zero, k));
     s23 = _mm_add_epi32(s23, _mm_unpackhi_epi32(zero, k));

@@ -41,17 +41,27 @@ constexpr double exp2f_table[16] = {
     0x1.5ab07dd485429p+0,  // 15: 2^(7/16)   0x3FF5AB07DD485429
 };
 
-// The table's binary64 patterns, rotated by 8 places: entry n is the
-// pattern of exp2f_table[(n + 8) & 15].  The pattern of t = x + exp2f_shift
-// is 0x49400000 + m, so its low four bits are m mod 16, and entry
-// pattern(t) & 15 is exp2f_table[(m + 8) & 15], the entry that step 2 picks.
+// The table entry for t = x + exp2f_shift, scaled by 2^k, as one integer
+// addition: its pattern is
 //
-// Adding (k mod 2^12) << 52 to a pattern, in wrapping 64-bit arithmetic, adds
-// k to its exponent field: for -150 <= k <= 128 the result is exactly
-// exp2f_table[i] * 2^k, a normal binary64 value (between 2^-151 and 2^129).
-constexpr std::array<std::uint64_t, 16> exp2f_table_bits = [] {
+//     exp2f_scaled_table[pattern(t) & 15] + (pattern(t) << 48)
+//
+// in wrapping 64-bit arithmetic (pattern(t) zero-extended).  Why: the
+// pattern of t is 0x49400000 + m, so its low four bits n are m mod 16 and
+// the entry of step 2 is exp2f_table[(n + 8) & 15].  With c = pattern(t) + 8,
+// c >> 4 = 0x494000 + k and 0x494000 is a multiple of 2^12, so
+// (c >> 4) << 52 = (k mod 2^12) << 52, and adding that to a binary64 pattern
+// adds k to its exponent field: for -150 <= k <= 128 the result is exactly
+// the entry times 2^k, a normal binary64 value (between 2^-151 and 2^129).
+// Since c = 16 (c >> 4) + (c & 15), (c >> 4) << 52 = (c << 48) - ((c & 15) << 48)
+// = (pattern(t) << 48) + (8 << 48) - (((n + 8) & 15) << 48), and the last
+// two terms depend on n alone, so they are folded into the table here.
+constexpr std::array<std::uint64_t, 16> exp2f_scaled_table = [] {
     std::array<std::uint64_t, 16> bits{};
-    for (int n = 0; n < 16; ++n) bits[n] = std::bit_cast<std::uint64_t>(exp2f_table[(n + 8) & 15]);
+    for (unsigned n = 0; n < 16; ++n) {
+        const unsigned i = (n + 8) & 15;
+        bits[n] = std::bit_cast<std::uint64_t>(exp2f_table[i]) - (std::uint64_t{i} << 48) + (std::uint64_t{8} << 48);
+    }
     return bits;
 }();
 

@@ -120,7 +120,7 @@ inline T opaque(T v) {
 //
 // The scale 2^k is applied to the table entry at the start instead of to
 // a + b at the end: s = exp2f_table[j + 8] * 2^k, formed exactly by adding k
-// to the exponent field of the entry's pattern (see exp2f_table_bits).  Every
+// to the exponent field of the entry's pattern (see exp2f_scaled_table).  Every
 // later quantity is then the one of the unscaled evaluation times 2^k,
 // exactly, because multiplying by a power of two commutes with rounding
 // while no value leaves the normal binary64 range: s is in [2^-151, 2^129);
@@ -131,10 +131,9 @@ inline T opaque(T v) {
     // Step 2: reduction.
     const float t = x + exp2f_shift;
     const std::uint32_t tbits = std::bit_cast<std::uint32_t>(t);  // 0x49400000 + m
-    // (tbits + 8) >> 4 = 0x494000 + k, and 0x494000 is a multiple of 2^12, so
-    // the shift leaves (k mod 2^12) << 52: s = exp2f_table[j + 8] * 2^k.
-    const double s = std::bit_cast<double>(exp2f_table_bits[tbits & 15] +
-                                           (static_cast<std::uint64_t>((tbits + 8) >> 4) << 52));
+    // s = exp2f_table[j + 8] * 2^k, exactly (see exp2f_scaled_table).
+    const double s = std::bit_cast<double>(exp2f_scaled_table[tbits & 15] +
+                                           (static_cast<std::uint64_t>(tbits) << 48));
     const float m16 = t - exp2f_shift;  // m/16, exact
     const float zf = x - m16;           // exact, |z| <= 1/32
     const double z = zf;                // exact widening
