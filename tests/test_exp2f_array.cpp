@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct Variant {
     bool vector;     // anything other than a loop over exp2f
     bool runs;       // on this processor
 };
+
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 std::vector<Variant> variants() {
     std::vector<Variant> v{{"portable", exp2f_array_portable, 1, false, true}};
