@@ -1,11 +1,12 @@
 // The batch routine against scalar exp2f, bit for bit, for each variant
 // built for this target, each called directly (not only the one that
-// exp2f_array picks): all 2^32 patterns for the vectorised variants; every
-// lane position and tail length with special arguments mixed in, misaligned
-// and in place, for all of them.  A variant this processor cannot run is
+// exp2f_array picks): every lane position and tail length with special
+// arguments mixed in, misaligned and in place, for all of them; all 2^32
+// patterns for the vectorised ones.  A variant this processor cannot run is
 // skipped.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -97,36 +98,48 @@ TEST_P(BatchVariant, EveryLaneAndTailLengthWithSpecialArguments) {
                     }
 }
 
-// All 2^32 patterns, against scalar exp2f, in chunks of 2^20 on all cores.
-// Each chunk is a single call, in place, of which the arguments are the
-// consecutive patterns: every lane position meets every class of argument.
-TEST_P(BatchVariant, AllPatternsEqualScalarExp2f) {
-    const Variant& v = GetParam();
-    if (!v.vector) GTEST_SKIP() << "a loop over exp2f";
-    using namespace exp2f_sweep;
-    std::atomic<unsigned> bad_chunks{0};
-    std::atomic<int> reported{0};
-    for_each_chunk(0, chunk_count, default_threads(), [&](unsigned c) {
-        std::vector<std::uint32_t> buf(chunk_size);
-        const std::uint32_t first = c * chunk_size;
-        for (std::uint32_t i = 0; i < chunk_size; ++i) buf[i] = first + i;
-        v.fn(reinterpret_cast<float*>(buf.data()), reinterpret_cast<const float*>(buf.data()), chunk_size);
-        bool bad = false;
-        for (std::uint32_t i = 0; i < chunk_size; ++i) {
-            const std::uint32_t want = scalar(first + i), got = fold_nan(buf[i]);
-            if (got != want) {
-                bad = true;
-                if (reported.fetch_add(1) < 20)
-                    std::printf("%s: x = 0x%08x: 0x%08x, exp2f gives 0x%08x\n", v.name, first + i, got, want);
-            }
-        }
-        if (bad) ++bad_chunks;
-    });
-    EXPECT_EQ(bad_chunks.load(), 0u) << v.name << ": chunks of 2^20 patterns with a difference";
-}
-
 INSTANTIATE_TEST_SUITE_P(Variants, BatchVariant, testing::ValuesIn(variants()),
                          [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+// All 2^32 patterns: every vectorised variant that this processor runs
+// against scalar exp2f, in chunks of 2^20 on all cores, with one scalar
+// pass shared by the variants.  Each call is in place, on 4096 consecutive
+// patterns, so every lane position meets every class of argument.
+TEST(BatchAllPatterns, EveryVectorVariantEqualsScalarExp2f) {
+    using namespace exp2f_sweep;
+    std::vector<Variant> checked;
+    for (const Variant& v : variants())
+        if (v.vector && v.runs) checked.push_back(v);
+        else if (v.vector) std::printf("%s: not supported by this processor, skipped\n", v.name);
+    if (checked.empty()) GTEST_SKIP() << "no vectorised variant for this target";
+
+    std::vector<std::atomic<unsigned>> bad_chunks(checked.size());
+    std::atomic<int> reported{0};
+    for_each_chunk(0, chunk_count, default_threads(), [&](unsigned c) {
+        // Blocks of 4096 patterns keep the buffers in the first-level cache.
+        constexpr std::uint32_t block = 4096;
+        std::vector<std::uint32_t> want(block), buf(block);
+        std::vector<bool> bad(checked.size());
+        for (std::uint32_t first = c * chunk_size; first != (c + 1) * chunk_size; first += block) {
+            for (std::uint32_t i = 0; i < block; ++i) want[i] = scalar(first + i);
+            for (std::size_t k = 0; k < checked.size(); ++k) {
+                for (std::uint32_t i = 0; i < block; ++i) buf[i] = first + i;
+                checked[k].fn(reinterpret_cast<float*>(buf.data()), reinterpret_cast<const float*>(buf.data()), block);
+                for (std::uint32_t i = 0; i < block; ++i)
+                    if (fold_nan(buf[i]) != want[i]) {
+                        bad[k] = true;
+                        if (reported.fetch_add(1) < 20)
+                            std::printf("%s: x = 0x%08x: 0x%08x, exp2f gives 0x%08x\n", checked[k].name, first + i,
+                                        buf[i], want[i]);
+                    }
+            }
+        }
+        for (std::size_t k = 0; k < checked.size(); ++k)
+            if (bad[k]) ++bad_chunks[k];
+    });
+    for (std::size_t k = 0; k < checked.size(); ++k)
+        EXPECT_EQ(bad_chunks[k].load(), 0u) << checked[k].name << ": chunks of 2^20 patterns with a difference";
+}
 
 // The public entry: the variant it picks is the widest this processor runs,
 // and it gives the bits of exp2f.
