@@ -7,9 +7,9 @@
 //   formed in binary64 and scaled by 2^k, and the result is rounded to
 //   binary32 once, at the very end.
 //
-//   1. Classify on the pattern of x with the sign cleared (ax), using integer
-//      comparisons only, so that special arguments cost no floating-point
-//      work (see "Special cases" below).
+//   1. Classify on the pattern of x, using integer comparisons only, so that
+//      special arguments cost no floating-point work (see "Special cases"
+//      below); every argument of the main path passes the same two tests.
 //   2. Reduce, in binary32.  t = x + 0x1.8p19.  Every binary32 value in
 //      [2^19, 2^20) is a multiple of 1/16, so the sum rounds 16x to the
 //      nearest integer m (ties to even) and t = 0x1.8p19 + m/16, whose
@@ -17,7 +17,9 @@
 //      is h & 15 = j + 8 and ((h >> 4) << 20) + 0x3FF00000 (wrapping 32-bit
 //      arithmetic) is the high word of 2^k, k = floor((m + 8)/16): the bits
 //      above the low 12 of h >> 4 fall out of the word in the shift.  For
-//      every argument that gets here, -150 <= k <= 128.
+//      every argument that gets here, -150 <= k <= 128.  (The code forms
+//      the table entry times 2^k directly from pattern(t) with one shift and
+//      one integer addition; see exp2f_scaled_table in exp2f_constants.h.)
 //      t - 0x1.8p19 is exactly m/16 (Sterbenz), and z = x - m/16 is exact
 //      too: x and m/16 are multiples of the smaller of ulp(x) and 1/16, and
 //      |z| <= 1/32 takes at most 24 bits at that spacing.
@@ -105,6 +107,7 @@ volatile float exp2f_underflow_factor = 0x1p-100f;
 constexpr std::uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
 constexpr std::uint32_t inf_or_nan = 0x7F800000;
 constexpr std::uint32_t tiny = 0x33000000;            // |x| <= 2^-25
+constexpr std::uint32_t main_limit = 0x43160000;      // |x| < 150
 
 // Hides a value from the optimiser so that an operation on it cannot be
 // evaluated at compile time.  Costs nothing on the main path.
@@ -176,6 +179,9 @@ inline T opaque(T v) {
 #endif
 
 namespace {
+// +inf with the overflow and inexact exceptions, formed at run time.
+inline float overflow() { return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor); }
+
 inline float main_path([[maybe_unused]] float x, [[maybe_unused]] std::uint32_t ix) {
 #if EXP2F_INTEGER_EVAL
     return std::bit_cast<float>(exp2f_integer::main_path(ix));
@@ -189,21 +195,25 @@ extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
     const std::uint32_t ix = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t ax = ix & 0x7FFFFFFF;
 
-    // One unsigned comparison sends every 2^-25 < |x| < 128 to the main
-    // path: ax - (tiny + 1) wraps to a large value for ax <= tiny.
-    if (ax - (tiny + 1) < big_or_special - (tiny + 1)) [[likely]]
-        return main_path(x, ix);
-    if (ax < big_or_special)
-        return x + 1.0f;  // ax <= tiny
+    // One unsigned comparison sends every 2^-25 < |x| < 150 this way (ax -
+    // (tiny + 1) wraps to a large value for ax <= tiny), and a signed one
+    // sends x < 128 to the main path: every argument of the main path, the
+    // subnormal range (-150, -128] included, takes the same two predictable
+    // branches.
+    if (ax - (tiny + 1) < main_limit - (tiny + 1)) [[likely]] {
+        if (static_cast<std::int32_t>(ix) < static_cast<std::int32_t>(big_or_special)) [[likely]]
+            return main_path(x, ix);
+        return overflow();  // 128 <= x < 150
+    }
+    if (ax <= tiny)
+        return x + 1.0f;
     if (ax >= inf_or_nan) {
         if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
             return x + x;  // NaN, or +inf
         return 0.0f;       // -inf
     }
+    // Finite, |x| >= 150.
     if (x >= 128.0f)
-        return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor);
-    if (x <= -150.0f)
-        return exp2f_underflow_factor * exp2f_underflow_factor;
-    // -150 < x <= -128: the main path forms a subnormal result.
-    return main_path(x, ix);
+        return overflow();
+    return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
 }
