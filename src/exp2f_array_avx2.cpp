@@ -43,7 +43,7 @@ struct Words {
 };
 constexpr Words table_words = [] {
     Words w{};
-    for (int n = 0; n < 8; ++n) {
+    for (std::size_t n = 0; n < 8; ++n) {
         const std::uint64_t e = exp2f_scaled_table[n], f = exp2f_scaled_table[n + 8];
         w.lo[n] = static_cast<std::uint32_t>(e);
         w.hi[n] = static_cast<std::uint32_t>(e >> 32);
