@@ -1,26 +1,41 @@
-// bench_exp2f - this library's exp2f beside the platform's, in one run.
+// exp2f-bench - this library's exp2f and exp2f_array beside the platform's
+// exp2f, in one run, over several argument ranges.
 //
-//   Throughput: independent calls over an array of varied arguments.
-//   Latency:    each argument depends on the previous result, so calls
-//               cannot overlap.
+//   throughput  independent calls over 4096 arguments
+//   latency     each argument depends on the previous result, so calls
+//               cannot overlap
+//   batch       exp2f_array over the same 4096 arguments (as the library
+//               dispatches it, and each vectorised variant forced)
 //
 // The platform's exp2f is loaded from its libm with dlopen, since this
-// library's definition takes the name exp2f in this program.  Both are
-// called through a function pointer, so both pay the same call overhead.
+// library's definition takes the name exp2f in this program.  Both scalar
+// routines are called through a function pointer, so both pay the same call
+// overhead.  Unless the command line says otherwise, each benchmark runs 5
+// times with the repetitions of all benchmarks interleaved in random order,
+// and the summary at the end gives medians: ns per element and, for each,
+// the platform's scalar time divided by this one (above 1: faster than the
+// platform).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "exp2f.h"
+#include "exp2f_array.h"
 
 namespace {
 
 using Fn = float (*)(float);
+constexpr std::size_t count = 4096;
 
 Fn platform_exp2f() {
     static Fn fn = [] {
@@ -30,26 +45,42 @@ Fn platform_exp2f() {
     return fn;
 }
 
-// 4096 arguments, uniform in [lo, hi).
-std::vector<float> arguments(float lo, float hi) {
+struct Range {
+    const char* name;
+    float lo, hi;
+    bool specials;  // one argument in 8 replaced by a special value
+};
+const Range ranges[] = {
+    {"[-1,1]", -1, 1, false},
+    {"[-20,20]", -20, 20, false},
+    {"[-150,-126]", -150, -126, false},  // subnormal results
+    {"mix", -20, 20, true},
+};
+
+std::vector<float> arguments(const Range& r) {
     std::mt19937 rng(12345);
-    std::uniform_real_distribution<float> dist(lo, hi);
-    std::vector<float> v(4096);
-    for (float& x : v) x = dist(rng);
+    std::uniform_real_distribution<float> dist(r.lo, r.hi);
+    const float special[] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1000.0f,
+                             -1000.0f, 0.0f, 0x1p-30f, 128.0f};
+    std::vector<float> v(count);
+    for (float& x : v) {
+        x = dist(rng);
+        if (r.specials && rng() % 8 == 0) x = special[rng() % 8];
+    }
     return v;
 }
 
-void throughput(benchmark::State& state, Fn fn, float lo, float hi) {
+void throughput(benchmark::State& state, Fn fn, const Range& r) {
     if (!fn) return state.SkipWithError("platform exp2f not found");
-    const std::vector<float> xs = arguments(lo, hi);
+    const std::vector<float> xs = arguments(r);
     for (auto _ : state)
         for (float x : xs) benchmark::DoNotOptimize(fn(x));
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(xs.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 
-void latency(benchmark::State& state, Fn fn, float lo, float hi) {
+void latency(benchmark::State& state, Fn fn, const Range& r) {
     if (!fn) return state.SkipWithError("platform exp2f not found");
-    const std::vector<float> xs = arguments(lo, hi);
+    const std::vector<float> xs = arguments(r);
     float y = 0;
     for (auto _ : state)
         for (float x : xs) {
@@ -59,28 +90,136 @@ void latency(benchmark::State& state, Fn fn, float lo, float hi) {
             y = fn(std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) ^ dep));
         }
     benchmark::DoNotOptimize(y);
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(xs.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+
+void batch(benchmark::State& state, exp2f_array_fn fn, const Range& r) {
+    const std::vector<float> xs = arguments(r);
+    std::vector<float> ys(count);
+    for (auto _ : state) {
+        fn(ys.data(), xs.data(), count);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+
+void batch_public(float* y, const float* x, std::size_t n) { exp2f_array(y, x, n); }
+
+struct Batch {
+    const char* name;
+    exp2f_array_fn fn;
+    bool runs;
+};
+std::vector<Batch> batches() {
+    std::vector<Batch> b{{"exp2f_array", batch_public, true}};
+#if EXP2F_X86_KERNELS
+    __builtin_cpu_init();
+    b.push_back({"sse2", exp2f_array_sse2, true});
+    b.push_back({"avx2", exp2f_array_avx2, __builtin_cpu_supports("avx2") != 0});
+#endif
+    return b;
 }
 
 void register_all() {
-    struct Range { const char* name; float lo, hi; };
-    const Range ranges[] = {{"[-10,10]", -10, 10}, {"[-150,128]", -150, 128}};
     const struct { const char* name; Fn fn; } impls[] = {{"exp2f", &exp2f}, {"platform", platform_exp2f()}};
-    for (const Range& r : ranges)
+    for (const Range& r : ranges) {
         for (const auto& impl : impls) {
             const std::string suffix = std::string("/") + impl.name + "/" + r.name;
-            benchmark::RegisterBenchmark(("throughput" + suffix).c_str(), throughput, impl.fn, r.lo, r.hi);
-            benchmark::RegisterBenchmark(("latency" + suffix).c_str(), latency, impl.fn, r.lo, r.hi);
+            benchmark::RegisterBenchmark(("throughput" + suffix).c_str(), throughput, impl.fn, r);
+            benchmark::RegisterBenchmark(("latency" + suffix).c_str(), latency, impl.fn, r);
         }
+        for (const Batch& b : batches())
+            if (b.runs)
+                benchmark::RegisterBenchmark((std::string("batch/") + b.name + "/" + r.name).c_str(), batch, b.fn, r);
+    }
+}
+
+// The console output as usual, and the median ns per element of each
+// benchmark (the single run's without repetitions) for the summary.
+class Summary : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = run.run_name.function_name;
+            if (median || !medians_.count(name)) ns_[name] = seconds_per_iteration(run) * 1e9 / count;
+            if (median) medians_[name] = true;
+        }
+    }
+
+    void print() const {
+        std::printf("\nns per element (median); in brackets the platform's scalar time divided by this one\n\n");
+        std::printf("| arguments | exp2f throughput | platform throughput | exp2f latency | platform latency |");
+        for (const Batch& b : batches())
+            if (b.runs) std::printf(" %s |", b.name);
+        std::printf("\n|---|---|---|---|---|");
+        for (const Batch& b : batches())
+            if (b.runs) std::printf("---|");
+        std::printf("\n");
+        for (const Range& r : ranges) {
+            const std::string rn = r.name;
+            const double pt = get("throughput/platform/" + rn), pl = get("latency/platform/" + rn);
+            std::printf("| %s | %s | %s | %s | %s |", r.name, cell(get("throughput/exp2f/" + rn), pt).c_str(),
+                        cell(pt, pt).c_str(), cell(get("latency/exp2f/" + rn), pl).c_str(), cell(pl, pl).c_str());
+            for (const Batch& b : batches())
+                if (b.runs) std::printf(" %s |", cell(get(std::string("batch/") + b.name + "/" + rn), pt).c_str());
+            std::printf("\n");
+        }
+    }
+
+private:
+    static double seconds_per_iteration(const Run& run) {
+        double t = run.GetAdjustedRealTime();
+        switch (run.time_unit) {
+            case benchmark::kNanosecond: return t * 1e-9;
+            case benchmark::kMicrosecond: return t * 1e-6;
+            case benchmark::kMillisecond: return t * 1e-3;
+            default: return t;
+        }
+    }
+    double get(const std::string& name) const {
+        const auto it = ns_.find(name);
+        return it == ns_.end() ? NAN : it->second;
+    }
+    static std::string cell(double ns, double platform) {
+        if (std::isnan(ns)) return "-";
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.3f (%.2fx)", ns, platform / ns);
+        return buf;
+    }
+    std::map<std::string, double> ns_;
+    std::map<std::string, bool> medians_;
+};
+
+bool given(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) return true;
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Defaults that the command line may override: repetitions, interleaved.
+    std::vector<char*> args(argv, argv + argc);
+    char reps[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (!given(argc, argv, "--benchmark_repetitions")) args.insert(args.begin() + 1, reps);
+    if (!given(argc, argv, "--benchmark_enable_random_interleaving")) args.insert(args.begin() + 1, interleave);
+    if (!given(argc, argv, "--benchmark_report_aggregates_only")) args.insert(args.begin() + 1, aggregates);
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
     register_all();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    summary.print();
     benchmark::Shutdown();
     return 0;
 }

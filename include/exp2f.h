@@ -1,7 +1,8 @@
 /*
  * exp2f.h - the base-2 exponential in IEEE 754 binary32.
  *
- *   float exp2f(float x);   returns 2^x
+ *   float exp2f(float x);                                   returns 2^x
+ *   void exp2f_array(float *y, const float *x, size_t n);   y[i] = exp2f(x[i])
  *
  * The same bits for every argument on every target: the result is fixed by
  * the algorithm in src/s_exp2f.cpp, not by the host's libm or FPU.  Link
@@ -23,6 +24,7 @@
 #else
 #include <math.h>
 #endif
+#include <stddef.h> /* size_t, in C and C++ alike */
 
 /* Symbol visibility: the shared library is built with hidden visibility by
  * default and exports exactly what is marked EXP2F_API. */
@@ -50,6 +52,15 @@ extern "C" {
  * underflows to +0, |x| <= 2^-25 gives exactly 1.  No errno is set; the
  * IEEE exceptions raised are those of the routine's own arithmetic. */
 EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
+
+/* y[i] = exp2f(x[i]) for i = 0 .. n-1, the same bits as exp2f for every
+ * argument, vectorised where the processor allows (on x86-64 SSE2, or AVX2
+ * when the processor has it, chosen once at the first call).  Any n, 0
+ * included; y and x need no particular alignment; y == x (in place) is
+ * allowed, other overlaps are not.  IEEE exceptions are out of scope: the
+ * exception flags it leaves are unspecified, and it may raise flags that
+ * exp2f of the same arguments would not; only the values are defined. */
+EXP2F_API void exp2f_array(float *y, const float *x, size_t n);
 
 #ifdef __cplusplus
 }

@@ -7,9 +7,9 @@
 //   formed in binary64 and scaled by 2^k, and the result is rounded to
 //   binary32 once, at the very end.
 //
-//   1. Classify on the pattern of x with the sign cleared (ax), using integer
-//      comparisons only, so that special arguments cost no floating-point
-//      work (see "Special cases" below).
+//   1. Classify on the pattern of x, using integer comparisons only, so that
+//      special arguments cost no floating-point work (see "Special cases"
+//      below); every argument of the main path passes the same two tests.
 //   2. Reduce, in binary32.  t = x + 0x1.8p19.  Every binary32 value in
 //      [2^19, 2^20) is a multiple of 1/16, so the sum rounds 16x to the
 //      nearest integer m (ties to even) and t = 0x1.8p19 + m/16, whose
@@ -17,7 +17,9 @@
 //      is h & 15 = j + 8 and ((h >> 4) << 20) + 0x3FF00000 (wrapping 32-bit
 //      arithmetic) is the high word of 2^k, k = floor((m + 8)/16): the bits
 //      above the low 12 of h >> 4 fall out of the word in the shift.  For
-//      every argument that gets here, -150 <= k <= 128.
+//      every argument that gets here, -150 <= k <= 128.  (The code forms
+//      the table entry times 2^k directly from pattern(t) with one shift and
+//      one integer addition; see exp2f_scaled_table in exp2f_constants.h.)
 //      t - 0x1.8p19 is exactly m/16 (Sterbenz), and z = x - m/16 is exact
 //      too: x and m/16 are multiples of the smaller of ulp(x) and 1/16, and
 //      |z| <= 1/32 takes at most 24 bits at that spacing.
@@ -27,7 +29,10 @@
 //        y = (a + b) * 2^k
 //      (the association is exactly the one written in the code).  The last
 //      product is exact: a + b lies in (2^(-17/32), 2^(15/32)) and 2^k in
-//      [2^-150, 2^128], so y is a normal binary64 value.
+//      [2^-150, 2^128], so y is a normal binary64 value.  The code applies
+//      2^k to s instead, by an integer addition to its exponent, which
+//      scales every later value exactly and gives the same y with one
+//      multiplication less (see main_path_ieee).
 //   4. Round y to binary32.  This is the only rounding into binary32 of the
 //      result; for -150 < x < -126 it is where subnormal results are formed.
 //
@@ -72,6 +77,7 @@
 //   exceptions.
 
 #include "exp2f.h"
+#include "exp2f_constants.h"
 
 #include <bit>
 #include <cfloat>
@@ -93,10 +99,6 @@ static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<doubl
 
 namespace {
 
-// 1.5 * 2^19 = 786432 (0x49400000).  Adding it rounds to a multiple of 1/16
-// and puts m = round(16x) in the low bits of the sum's pattern.
-constexpr float exp2f_shift = 0x1.8p19f;
-
 // 2^100 (0x71800000).  Squared at run time to produce +inf with the
 // overflow and inexact exceptions.
 constexpr float exp2f_overflow_factor = 0x1p100f;
@@ -105,37 +107,11 @@ constexpr float exp2f_overflow_factor = 0x1p100f;
 // the square, +0 with underflow and inexact, is formed at run time.
 volatile float exp2f_underflow_factor = 0x1p-100f;
 
-// Polynomial 2^z ~ 1 + c1 z + c2 z^2 + c3 z^3 + c4 z^4 on |z| <= 1/32.
-// binary32 values, near (ln 2)^n / n!, used exactly widened to binary64.
-constexpr float exp2f_c1 = 0x1.62e43p-1f;   // 0x3F317218 = 0.693147182464599609375
-constexpr float exp2f_c2 = 0x1.ebfbep-3f;   // 0x3E75FDF0 = 0.2402265071868896484375
-constexpr float exp2f_c3 = 0x1.c6b348p-5f;  // 0x3D6359A4 = 0.05550540983676910400390625
-constexpr float exp2f_c4 = 0x1.3b2c9cp-7f;  // 0x3C1D964E = 0.00961835496127605438232421875
-
-// exp2f_table[i] = 2^((i - 8)/16) rounded to the nearest binary64 value.
-constexpr double exp2f_table[16] = {
-    0x1.6a09e667f3bcdp-1,  //  0: 2^(-8/16)  0x3FE6A09E667F3BCD
-    0x1.7a11473eb0187p-1,  //  1: 2^(-7/16)  0x3FE7A11473EB0187
-    0x1.8ace5422aa0dbp-1,  //  2: 2^(-6/16)  0x3FE8ACE5422AA0DB
-    0x1.9c49182a3f090p-1,  //  3: 2^(-5/16)  0x3FE9C49182A3F090
-    0x1.ae89f995ad3adp-1,  //  4: 2^(-4/16)  0x3FEAE89F995AD3AD
-    0x1.c199bdd85529cp-1,  //  5: 2^(-3/16)  0x3FEC199BDD85529C
-    0x1.d5818dcfba487p-1,  //  6: 2^(-2/16)  0x3FED5818DCFBA487
-    0x1.ea4afa2a490dap-1,  //  7: 2^(-1/16)  0x3FEEA4AFA2A490DA
-    0x1.0000000000000p+0,  //  8: 2^0        0x3FF0000000000000
-    0x1.0b5586cf9890fp+0,  //  9: 2^(1/16)   0x3FF0B5586CF9890F
-    0x1.172b83c7d517bp+0,  // 10: 2^(2/16)   0x3FF172B83C7D517B
-    0x1.2387a6e756238p+0,  // 11: 2^(3/16)   0x3FF2387A6E756238
-    0x1.306fe0a31b715p+0,  // 12: 2^(4/16)   0x3FF306FE0A31B715
-    0x1.3dea64c123422p+0,  // 13: 2^(5/16)   0x3FF3DEA64C123422
-    0x1.4bfdad5362a27p+0,  // 14: 2^(6/16)   0x3FF4BFDAD5362A27
-    0x1.5ab07dd485429p+0,  // 15: 2^(7/16)   0x3FF5AB07DD485429
-};
-
 // Classification thresholds on the pattern without its sign.
 constexpr std::uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
 constexpr std::uint32_t inf_or_nan = 0x7F800000;
 constexpr std::uint32_t tiny = 0x33000000;            // |x| <= 2^-25
+constexpr std::uint32_t main_limit = 0x43160000;      // |x| < 150
 
 // Hides a value from the optimiser so that an operation on it cannot be
 // evaluated at compile time.  Costs nothing on the main path.
@@ -148,19 +124,29 @@ inline T opaque(T v) {
 }
 
 // The main path in binary32 and binary64 arithmetic.
+//
+// The scale 2^k is applied to the table entry at the start instead of to
+// a + b at the end: s = exp2f_table[j + 8] * 2^k, formed exactly by adding k
+// to the exponent field of the entry's pattern (see exp2f_scaled_table).  Every
+// later quantity is then the one of the unscaled evaluation times 2^k,
+// exactly, because multiplying by a power of two commutes with rounding
+// while no value leaves the normal binary64 range: s is in [2^-151, 2^129);
+// a non-zero z is a multiple of ulp(x) >= 2^-48 (|x| > 2^-25 here); so every
+// non-zero product and sum below lies between 2^-400 and 2^140.  The final
+// product by 2^k, which was exact, is gone and y is the same value.
 [[maybe_unused]] inline float main_path_ieee(float x) {  // unused in integer builds
     // Step 2: reduction.
     const float t = x + exp2f_shift;
-    const std::uint32_t h = std::bit_cast<std::uint32_t>(t) + 8;
-    const std::uint32_t index = h & 15;
-    const std::uint32_t scale_hi = ((h >> 4) << 20) + 0x3FF00000;
-    const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(scale_hi) << 32);
+    const std::uint32_t tbits = std::bit_cast<std::uint32_t>(t);  // 0x49400000 + m
+    // s = exp2f_table[j + 8] * 2^k, exactly (see exp2f_scaled_table).
+    const double s = std::bit_cast<double>(exp2f_scaled_table[tbits & 15] +
+                                           (static_cast<std::uint64_t>(tbits) << 48));
     const float m16 = t - exp2f_shift;  // m/16, exact
     const float zf = x - m16;           // exact, |z| <= 1/32
     const double z = zf;                // exact widening
 
-    // Step 3: evaluation, one rounding per statement.
-    const double s = exp2f_table[index];
+    // Step 3: evaluation, one rounding per statement, every value scaled by
+    // 2^k through s.
     const double u = s * z;
     double p = z * static_cast<double>(exp2f_c2);
     p = p + static_cast<double>(exp2f_c1);
@@ -171,8 +157,7 @@ inline T opaque(T v) {
     double q = z * static_cast<double>(exp2f_c4);
     q = q + static_cast<double>(exp2f_c3);
     const double b = w * q;
-    const double r = a + b;
-    const double y = r * scale;  // exact
+    const double y = a + b;  // = (a + b) * 2^k of the unscaled evaluation
 
     // Step 4: the one rounding to binary32.
     return static_cast<float>(y);
@@ -198,28 +183,42 @@ inline T opaque(T v) {
 #include "exp2f_integer.h"
 #endif
 
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
-    const std::uint32_t ix = std::bit_cast<std::uint32_t>(x);
-    const std::uint32_t ax = ix & 0x7FFFFFFF;
+namespace {
+// +inf with the overflow and inexact exceptions, formed at run time.
+inline float overflow() { return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor); }
 
-    if (ax >= big_or_special) {
-        if (ax >= inf_or_nan) {
-            if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
-                return x + x;  // NaN, or +inf
-            return 0.0f;       // -inf
-        }
-        if (x >= 128.0f)
-            return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor);
-        if (x <= -150.0f)
-            return exp2f_underflow_factor * exp2f_underflow_factor;
-        // -150 < x <= -128: the main path forms a subnormal result.
-    } else if (ax <= tiny) {
-        return x + 1.0f;
-    }
-
+inline float main_path([[maybe_unused]] float x, [[maybe_unused]] std::uint32_t ix) {
 #if EXP2F_INTEGER_EVAL
     return std::bit_cast<float>(exp2f_integer::main_path(ix));
 #else
     return main_path_ieee(x);
 #endif
+}
+}  // namespace
+
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
+    const std::uint32_t ix = std::bit_cast<std::uint32_t>(x);
+    const std::uint32_t ax = ix & 0x7FFFFFFF;
+
+    // One unsigned comparison sends every 2^-25 < |x| < 150 this way (ax -
+    // (tiny + 1) wraps to a large value for ax <= tiny), and a signed one
+    // sends x < 128 to the main path: every argument of the main path, the
+    // subnormal range (-150, -128] included, takes the same two predictable
+    // branches.
+    if (ax - (tiny + 1) < main_limit - (tiny + 1)) [[likely]] {
+        if (static_cast<std::int32_t>(ix) < static_cast<std::int32_t>(big_or_special)) [[likely]]
+            return main_path(x, ix);
+        return overflow();  // 128 <= x < 150
+    }
+    if (ax <= tiny)
+        return x + 1.0f;
+    if (ax >= inf_or_nan) {
+        if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
+            return x + x;  // NaN, or +inf
+        return 0.0f;       // -inf
+    }
+    // Finite, |x| >= 150.
+    if (x >= 128.0f)
+        return overflow();
+    return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
 }

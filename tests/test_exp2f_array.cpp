@@ -1,0 +1,161 @@
+// The batch routine against scalar exp2f, bit for bit, for each variant
+// built for this target, each called directly (not only the one that
+// exp2f_array picks): every lane position and tail length with special
+// arguments mixed in, misaligned and in place, for all of them; all 2^32
+// patterns for the vectorised ones.  A variant this processor cannot run is
+// skipped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "exp2f.h"
+#include "exp2f_array.h"
+#include "sweep.h"
+
+namespace {
+
+struct Variant {
+    const char* name;
+    exp2f_array_fn fn;
+    unsigned width;  // lanes per step
+    bool vector;     // anything other than a loop over exp2f
+    bool runs;       // on this processor
+};
+
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+std::vector<Variant> variants() {
+    std::vector<Variant> v{{"portable", exp2f_array_portable, 1, false, true}};
+#if EXP2F_X86_KERNELS
+    __builtin_cpu_init();
+    v.push_back({"sse2", exp2f_array_sse2, 4, true, true});
+    v.push_back({"avx2", exp2f_array_avx2, 8, true, __builtin_cpu_supports("avx2") != 0});
+#endif
+    return v;
+}
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+float value(std::uint32_t u) { return std::bit_cast<float>(u); }
+std::uint32_t scalar(std::uint32_t x) { return exp2f_sweep::fold_nan(bits(exp2f(value(x)))); }
+
+class BatchVariant : public testing::TestWithParam<Variant> {
+protected:
+    void SetUp() override {
+        if (!GetParam().runs) GTEST_SKIP() << GetParam().name << " is not supported by this processor";
+    }
+};
+
+// Every class of argument: the thresholds of the classification and both
+// sides of them, results that are subnormal, and NaNs of both signs.
+const std::uint32_t specials[] = {
+    0x7FC00000, 0xFFC00000, 0x7F800001, 0xFFBFFFFF,  // NaNs, quiet and signalling
+    0x7F800000, 0xFF800000,                          // +inf, -inf
+    0x43000000, 0x42FFFFFF, 0x7F7FFFFF,              // 128, just below, the largest finite
+    0xC3160000, 0xC315FFFF, 0xC3160001, 0xFF7FFFFF,  // -150 and around it, the most negative
+    0xC3000000, 0xC2FFFFFF, 0xC3158000, 0xC2FC0000,  // -128, -127.99..., -149.5, -126
+    0x33000000, 0xB3000000, 0x33000001, 0xB3000001,  // +-2^-25 and just above
+    0x00000000, 0x80000000, 0x00000001, 0x807FFFFF,  // zeros, subnormals
+    0x3D000000, 0x3DC00000, 0x3F000000, 0x40490FDB,  // ties of the reduction, 0.5, pi
+};
+
+// Arguments around the special one: the main path, subnormal results
+// (-150 < x <= -128, which stay on it) and tiny arguments.
+std::uint32_t filler(std::size_t i) {
+    static const float values[] = {-0.3f, 3.7f, -140.3f, 100.2f, -9.9f, 1e-9f, -129.0f, 0.8f, 17.1f};
+    return bits(values[i % (sizeof values / sizeof values[0])] + 0.01f * static_cast<float>(i));
+}
+
+TEST_P(BatchVariant, EveryLaneAndTailLengthWithSpecialArguments) {
+    const Variant& v = GetParam();
+    const std::size_t max_n = 2 * v.width + 1;
+    for (std::size_t n = 0; n <= max_n; ++n)
+        for (std::size_t offset = 0; offset < 4; ++offset)  // float-misaligned too
+            for (bool in_place : {false, true})
+                for (std::size_t pos = 0; pos < (n ? n : 1); ++pos)
+                    for (std::uint32_t special : specials) {
+                        // Guard words around both arrays catch writes
+                        // outside [0, n) and reads that leak into results.
+                        std::vector<std::uint32_t> in(offset + n + 8, 0x3F800000), out(offset + n + 8, 0xDEADBEEF);
+                        for (std::size_t i = 0; i < n; ++i) in[offset + i] = filler(i);
+                        if (n) in[offset + pos] = special;
+                        const std::vector<std::uint32_t> args = in;
+                        std::uint32_t* dst = in_place ? in.data() : out.data();
+                        v.fn(reinterpret_cast<float*>(dst + offset), reinterpret_cast<const float*>(in.data() + offset), n);
+                        for (std::size_t i = 0; i < n; ++i)
+                            ASSERT_EQ(exp2f_sweep::fold_nan(dst[offset + i]), scalar(args[offset + i]))
+                                << v.name << ": n " << n << ", offset " << offset << (in_place ? ", in place" : "")
+                                << ", lane " << i << ", argument 0x" << std::hex << args[offset + i];
+                        for (std::size_t i = 0; i < offset; ++i) ASSERT_EQ(dst[i], in_place ? args[i] : 0xDEADBEEFu);
+                        const std::vector<std::uint32_t>& d = in_place ? in : out;
+                        for (std::size_t i = offset + n; i < d.size(); ++i)
+                            ASSERT_EQ(d[i], in_place ? args[i] : 0xDEADBEEFu) << v.name << ": n " << n << ", wrote past the end";
+                    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, BatchVariant, testing::ValuesIn(variants()),
+                         [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+// All 2^32 patterns: every vectorised variant that this processor runs
+// against scalar exp2f, in chunks of 2^20 on all cores, with one scalar
+// pass shared by the variants.  Each call is in place, on 4096 consecutive
+// patterns, so every lane position meets every class of argument.
+TEST(BatchAllPatterns, EveryVectorVariantEqualsScalarExp2f) {
+    using namespace exp2f_sweep;
+    std::vector<Variant> checked;
+    for (const Variant& v : variants())
+        if (v.vector && v.runs) checked.push_back(v);
+        else if (v.vector) std::printf("%s: not supported by this processor, skipped\n", v.name);
+    if (checked.empty()) GTEST_SKIP() << "no vectorised variant for this target";
+
+    std::vector<std::atomic<unsigned>> bad_chunks(checked.size());
+    std::atomic<int> reported{0};
+    for_each_chunk(0, chunk_count, default_threads(), [&](unsigned c) {
+        // Blocks of 4096 patterns keep the buffers in the first-level cache.
+        constexpr std::uint32_t block = 4096;
+        std::vector<std::uint32_t> want(block), buf(block);
+        std::vector<bool> bad(checked.size());
+        for (std::uint32_t first = c * chunk_size; first != (c + 1) * chunk_size; first += block) {
+            for (std::uint32_t i = 0; i < block; ++i) want[i] = scalar(first + i);
+            for (std::size_t k = 0; k < checked.size(); ++k) {
+                for (std::uint32_t i = 0; i < block; ++i) buf[i] = first + i;
+                checked[k].fn(reinterpret_cast<float*>(buf.data()), reinterpret_cast<const float*>(buf.data()), block);
+                for (std::uint32_t i = 0; i < block; ++i)
+                    if (fold_nan(buf[i]) != want[i]) {
+                        bad[k] = true;
+                        if (reported.fetch_add(1) < 20)
+                            std::printf("%s: x = 0x%08x: 0x%08x, exp2f gives 0x%08x\n", checked[k].name, first + i,
+                                        buf[i], want[i]);
+                    }
+            }
+        }
+        for (std::size_t k = 0; k < checked.size(); ++k)
+            if (bad[k]) ++bad_chunks[k];
+    });
+    for (std::size_t k = 0; k < checked.size(); ++k)
+        EXPECT_EQ(bad_chunks[k].load(), 0u) << checked[k].name << ": chunks of 2^20 patterns with a difference";
+}
+
+// The public entry: the variant it picks is the widest this processor runs,
+// and it gives the bits of exp2f.
+TEST(Batch, PublicEntryPicksTheWidestVariantAndMatchesScalar) {
+#if EXP2F_X86_KERNELS
+    __builtin_cpu_init();
+    EXPECT_EQ(exp2f_array_variant(), __builtin_cpu_supports("avx2") ? exp2f_array_avx2 : exp2f_array_sse2);
+#else
+    EXPECT_EQ(exp2f_array_variant(), exp2f_array_portable);
+#endif
+    std::vector<float> x(1000), y(1000);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = value(0x9E3779B9u * static_cast<std::uint32_t>(i));
+    exp2f_array(y.data(), x.data(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ(exp2f_sweep::fold_nan(bits(y[i])), scalar(bits(x[i]))) << "argument 0x" << std::hex << bits(x[i]);
+    exp2f_array(nullptr, nullptr, 0);  // nothing to do, nothing touched
+}
+
+}  // namespace
