@@ -87,7 +87,9 @@ TEST(Exp2f, EveryIntegerPowerIsExact) {
         const std::uint32_t got = call(std::bit_cast<std::uint32_t>(x));
         const int flags = std::fetestexcept(FE_ALL_EXCEPT);
         EXPECT_EQ(hex(got), hex(exp2f_edge::power_of_two_bits(n))) << "n = " << n;
-        if (check_flags) EXPECT_EQ(flags, 0) << "exact result raised flags, n = " << n;
+        if (check_flags) {
+            EXPECT_EQ(flags, 0) << "exact result raised flags, n = " << n;
+        }
     }
 }
 
