@@ -120,6 +120,18 @@ bool set_round(int mode) {
     return mode >= 0 && std::fesetround(mode) == 0 && std::fegetround() == mode;
 }
 
+// Whether this platform's arithmetic rounds in the mode set (software
+// floating point, as on armel, accepts the mode and rounds to nearest).
+bool honours_rounding_mode() {
+    volatile float one = 1.0f, three = 3.0f;
+    if (!set_round(FE_UPWARD)) return false;
+    volatile float up = one / three;
+    if (!set_round(FE_DOWNWARD)) return false;
+    volatile float down = one / three;
+    std::fesetround(FE_TONEAREST);
+    return std::bit_cast<std::uint32_t>(static_cast<float>(up)) != std::bit_cast<std::uint32_t>(static_cast<float>(down));
+}
+
 TEST(Fenv, RaisedFlagsStayRaised) {
     if (!records_exceptions()) GTEST_SKIP() << "this platform's arithmetic records no IEEE exceptions";
     Environment env;
@@ -171,7 +183,8 @@ TEST(Fenv, DirectedRoundingResults) {
     // What a caller who changed the rounding mode gets: the special products
     // and x + 1 round in that mode, integer powers stay exact, and every
     // other result is within 2 ulps of the round-to-nearest one (the largest
-    // deviations from 2^x are in the README).
+    // deviations from 2^x are in the README).  Where the arithmetic ignores
+    // the mode, every result is the round-to-nearest one.
     struct Case {
         std::uint32_t x;
         std::uint32_t want[4];  // to nearest, upward, downward, toward zero
@@ -191,6 +204,7 @@ TEST(Fenv, DirectedRoundingResults) {
         {0x7F800000, {0x7F800000, 0x7F800000, 0x7F800000, 0x7F800000}, "+inf"},
     };
     Environment env;
+    const bool honoured = honours_rounding_mode();
     const std::vector<std::uint32_t> xs = sample();
     const std::vector<std::uint32_t> nearest = results(xs);
     for (int i = 0; i < 4; ++i) {
@@ -204,10 +218,13 @@ TEST(Fenv, DirectedRoundingResults) {
         std::fesetround(FE_TONEAREST);
 
         for (std::size_t k = 0; k < std::size(cases); ++k)
-            EXPECT_EQ(hex(got[k]), hex(cases[k].want[i])) << m.name << ", " << cases[k].what;
+            EXPECT_EQ(hex(got[k]), hex(cases[k].want[honoured ? i : 0])) << m.name << ", " << cases[k].what;
         for (int n = -149; n <= 127; ++n)
             EXPECT_EQ(hex(powers[static_cast<std::size_t>(n + 149)]), hex(exp2f_edge::power_of_two_bits(n)))
                 << m.name << ", n = " << n;
+        if (!honoured) {
+            EXPECT_EQ(ys, nearest) << m.name;
+        }
         int far = 0;
         for (std::size_t k = 0; k < xs.size(); ++k) {
             // Finite positive results: the patterns are ordered as the values.
