@@ -182,8 +182,8 @@ TEST(Fenv, RoundingModeAndControlBitsUnchanged) {
 TEST(Fenv, DirectedRoundingResults) {
     // What a caller who changed the rounding mode gets: the special products
     // and x + 1 round in that mode, integer powers stay exact, and every
-    // other result is within 2 ulps of the round-to-nearest one (the largest
-    // deviations from 2^x are in the README).  Where the arithmetic ignores
+    // other result is the round-to-nearest one or a neighbour of it (so over
+    // all 2^32 inputs; the largest errors against 2^x are in the README).  Where the arithmetic ignores
     // the mode, every result is the round-to-nearest one.
     struct Case {
         std::uint32_t x;
@@ -230,7 +230,7 @@ TEST(Fenv, DirectedRoundingResults) {
             // Finite positive results: the patterns are ordered as the values.
             if (nearest[k] >= 0x7F800000 || ys[k] >= 0x7F800000) continue;
             const std::uint32_t d = ys[k] > nearest[k] ? ys[k] - nearest[k] : nearest[k] - ys[k];
-            if (d > 2 && far++ < 10)
+            if (d > 1 && far++ < 10)
                 ADD_FAILURE() << m.name << ": exp2f(" << hex(xs[k]) << ") = " << hex(ys[k])
                               << ", to nearest " << hex(nearest[k]);
         }

@@ -8,8 +8,9 @@
 // the largest error against the exact 2^x, in ulps of 2^x (as `exp2f
 // accuracy` measures them) over every N-th pattern (default 16) that is a
 // finite x < 128, where it occurs, how many results differ from the
-// round-to-nearest ones, and the results at the edges (overflow,
-// underflow, |x| <= 2^-25, the subnormal range, the largest x below 128).
+// round-to-nearest ones and by how many patterns at most, and the results
+// at the edges (overflow, underflow, |x| <= 2^-25, the subnormal range,
+// the largest x below 128).
 //
 // The library is called with the mode set, in blocks; the exact values are
 // formed afterwards, under round-to-nearest (tools/exact.h).
@@ -53,6 +54,7 @@ struct Worst {
     double err = -1;
     std::uint32_t x = 0, y = 0;
     std::uint64_t differ = 0, checked = 0;
+    std::uint32_t apart = 0;  // the largest distance from the round-to-nearest result, in patterns
 };
 
 Worst measure(int mode, std::uint32_t stride, unsigned threads) {
@@ -78,8 +80,15 @@ Worst measure(int mode, std::uint32_t stride, unsigned threads) {
             for (std::size_t i = 0; i < xs.size(); ++i) near[i] = call(xs[i]);
             for (std::size_t i = 0; i < xs.size(); ++i) {
                 const exp2f_exact::Error e = exp2f_exact::fast_error(exp2f_exact::fast_value(xs[i]), ys[i]);
-                if (e.value > w.err) w = {e.value, xs[i], ys[i], w.differ, w.checked};
+                if (e.value > w.err) {
+                    w.err = e.value;
+                    w.x = xs[i];
+                    w.y = ys[i];
+                }
                 w.differ += ys[i] != near[i];
+                // Finite non-negative results: the patterns are in the order of the values.
+                if (ys[i] < 0x7F800000 && near[i] < 0x7F800000)
+                    w.apart = std::max(w.apart, ys[i] > near[i] ? ys[i] - near[i] : near[i] - ys[i]);
                 ++w.checked;
             }
         }
@@ -90,6 +99,7 @@ Worst measure(int mode, std::uint32_t stride, unsigned threads) {
             all.y = w.y;
         }
         all.differ += w.differ;
+        all.apart = std::max(all.apart, w.apart);
         all.checked += w.checked;
     };
     std::vector<std::thread> pool;
@@ -129,18 +139,18 @@ int main(int argc, char** argv) {
     const std::uint32_t edges[] = {0x43000000, 0x7F7FFFFF, 0xC3160000, 0xFF7FFFFF, 0xC3158000, 0xC315FFFF,
                                    0x33000000, 0xB3000000, 0x00000001, 0x80000001, 0x42FFFFFF};
     std::printf("every %u-th pattern, finite x < 128; errors in ulps of 2^x\n\n", stride);
-    std::printf("| mode | largest error | at x | result | results other than to nearest |");
+    std::printf("| mode | largest error | at x | result | results other than to nearest | farthest, in ulps |");
     for (std::uint32_t x : edges) std::printf(" 0x%08x |", x);
-    std::printf("\n|---|---|---|---|---|");
+    std::printf("\n|---|---|---|---|---|---|");
     for (std::size_t i = 0; i < std::size(edges); ++i) std::printf("---|");
     std::printf("\n");
     for (const Mode& m : modes) {
         const Worst w = measure(m.mode, stride, threads);
         char text[64];
         mp.error_text(w.x, w.y, 6, text, sizeof text);
-        std::printf("| %s | %s | 0x%08x (%a) | 0x%08x | %llu of %llu |", m.name, text, w.x,
+        std::printf("| %s | %s | 0x%08x (%a) | 0x%08x | %llu of %llu | %u |", m.name, text, w.x,
                     static_cast<double>(std::bit_cast<float>(w.x)), w.y, static_cast<unsigned long long>(w.differ),
-                    static_cast<unsigned long long>(w.checked));
+                    static_cast<unsigned long long>(w.checked), w.apart);
         std::fesetround(m.mode);
         std::uint32_t ys[std::size(edges)];
         for (std::size_t i = 0; i < std::size(edges); ++i) ys[i] = call(edges[i]);
