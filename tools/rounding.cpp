@@ -109,27 +109,25 @@ Worst measure(int mode, std::uint32_t stride, unsigned threads) {
     return all;
 }
 
-unsigned long parse(const char* s, const char* what) {
+// A positive 32-bit count; false for anything else.
+bool parse(const char* s, std::uint32_t& v) {
     char* end = nullptr;
-    const unsigned long v = std::strtoul(s, &end, 0);
-    if (!*s || *end || v == 0 || v > 0xFFFFFFFFul) {
-        std::fprintf(stderr, "exp2f_rounding: bad %s '%s'\n", what, s);
-        std::exit(2);
-    }
-    return v;
+    const unsigned long n = std::strtoul(s, &end, 0);
+    if (!*s || *end || n == 0 || n > 0xFFFFFFFFul) return false;
+    v = static_cast<std::uint32_t>(n);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::uint32_t stride = 16;
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::uint32_t threads = std::max(1u, std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--stride") && i + 1 < argc) {
-            stride = static_cast<std::uint32_t>(parse(argv[++i], "stride"));
-        } else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
-            threads = static_cast<unsigned>(parse(argv[++i], "thread count"));
-        } else {
+        std::uint32_t* value = !std::strcmp(argv[i], "--stride")    ? &stride
+                               : !std::strcmp(argv[i], "--threads") ? &threads
+                                                                    : nullptr;
+        if (!value || i + 1 == argc || !parse(argv[++i], *value)) {
             std::fprintf(stderr, "usage: exp2f_rounding [--stride N] [--threads N]\n");
             return 2;
         }
