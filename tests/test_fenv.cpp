@@ -43,8 +43,8 @@ bool records_exceptions() {
     return std::fetestexcept(FE_INEXACT) != 0;
 }
 
-// The edge cases, a stride through all patterns and every pattern of the
-// subnormal-result range (-150, -126) with a small stride.
+// The edge cases, a stride through all patterns, and every 61st pattern of
+// the range of subnormal results, (-150, -126).
 std::vector<std::uint32_t> sample() {
     std::vector<std::uint32_t> xs;
     for (const exp2f_edge::Case& c : exp2f_edge::cases) xs.push_back(c.x);
