@@ -2,7 +2,7 @@
  * shared library through C linkage. */
 #include <math.h>
 #include "exp2f.h"
-#include <math.h>
+#include <math.h> /* NOLINT(readability-duplicate-include): on purpose, <math.h> after the header too */
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -17,13 +17,11 @@ int main(void) {
     static const struct { float x; uint32_t want; } cases[] = {
         {0.5f, 0x3FB504F3u}, {-1.0f, 0x3F000000u}, {-149.0f, 0x00000001u}, {128.0f, 0x7F800000u},
     };
-    volatile float x;
     int failures = 0;
     size_t i;
     for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        uint32_t got;
-        x = cases[i].x;
-        got = bits(exp2f(x));
+        volatile float x = cases[i].x;
+        const uint32_t got = bits(exp2f(x));
         if (got != cases[i].want) {
             printf("exp2f(%a) = 0x%08lx, expected 0x%08lx\n", (double)cases[i].x, (unsigned long)got,
                    (unsigned long)cases[i].want);

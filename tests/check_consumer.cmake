@@ -1,11 +1,15 @@
-# cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DGENERATOR=... -DLIBDIR=lib
-#       -DCC=c-compiler -DCXX=c++-compiler -P check_consumer.cmake
+# cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DGENERATOR=... -DLIBDIR=... -DTESTS=dir
+#       -DC_COMPILER=... -DCXX_COMPILER=... -DC_FLAGS=... -DCXX_FLAGS=... -DLINK_FLAGS=... -DIPO=ON|OFF
+#       -P check_consumer.cmake
 #
 # Installs the build into WORK/prefix, as a user would, and builds the
 # consumers in SOURCE against it three ways: as a CMake project through
 # find_package (static and shared), with pkg-config, and with the plain
 # command line the README gives.  Each consumer checks that its calls, with
-# variable and constant arguments, reach this library.
+# variable and constant arguments, reach this library.  The consumers use
+# the build's compilers, flags and link-time optimisation (a static library
+# built with LTO holds the compiler's intermediate code, which only that
+# compiler links).
 file(REMOVE_RECURSE ${WORK})
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -27,24 +31,32 @@ endif()
 
 # 1. CMake: find_package(exp2f CONFIG) from the prefix.
 run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX})
+    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
+    -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=${IPO} -DEXP2F_TEST_SOURCE_DIR=${TESTS})
 run(${CMAKE_COMMAND} --build ${WORK}/build)
 foreach(app app_c app_cpp)
   run(${WORK}/build/${app})
   run(${env} ${WORK}/build/${app}_shared)
 endforeach()
+if(EXISTS ${WORK}/build/app_fast_math)
+  run(${WORK}/build/app_fast_math)
+endif()
 
 # 2. pkg-config, from the installed exp2f.pc, which finds the prefix from
-#    its own location; and 3. the plain command line.
+#    its own location; and 3. the plain command line.  Both link the shared
+#    library, as -lexp2f does when both are installed.
 find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
                         ${PKG_CONFIG} --cflags --libs exp2f
     OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 set(plain_flags -fno-builtin-exp2f -I${prefix}/include -L${prefix}/${LIBDIR} -lexp2f -lm)
+separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS} ${LINK_FLAGS}")
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS}")
 foreach(way pc plain)
-  run(${CC} -std=c99 ${SOURCE}/app.c ${${way}_flags} -o ${WORK}/${way}_c)
-  run(${CXX} -std=c++17 ${SOURCE}/app.cpp ${${way}_flags} -o ${WORK}/${way}_cpp)
+  run(${C_COMPILER} ${c_flags} -std=c99 ${SOURCE}/app.c ${${way}_flags} -o ${WORK}/${way}_c)
+  run(${CXX_COMPILER} ${cxx_flags} -std=c++17 ${SOURCE}/app.cpp ${${way}_flags} -o ${WORK}/${way}_cpp)
   run(${env} ${WORK}/${way}_c)
   run(${env} ${WORK}/${way}_cpp)
 endforeach()

@@ -33,8 +33,8 @@ using exp2f_edge::any_quiet_nan;
 
 // The table's exception bits as this platform's FE_* set.
 int fe_flags(unsigned f) {
-    return (f & exp2f_edge::inexact ? FE_INEXACT : 0) | (f & exp2f_edge::underflow_only ? FE_UNDERFLOW : 0) |
-           (f & exp2f_edge::overflow_only ? FE_OVERFLOW : 0) | (f & exp2f_edge::invalid ? FE_INVALID : 0);
+    return ((f & exp2f_edge::inexact) ? FE_INEXACT : 0) | ((f & exp2f_edge::underflow_only) ? FE_UNDERFLOW : 0) |
+           ((f & exp2f_edge::overflow_only) ? FE_OVERFLOW : 0) | ((f & exp2f_edge::invalid) ? FE_INVALID : 0);
 }
 
 // Whether this platform's arithmetic records IEEE exceptions at all (software
@@ -87,7 +87,9 @@ TEST(Exp2f, EveryIntegerPowerIsExact) {
         const std::uint32_t got = call(std::bit_cast<std::uint32_t>(x));
         const int flags = std::fetestexcept(FE_ALL_EXCEPT);
         EXPECT_EQ(hex(got), hex(exp2f_edge::power_of_two_bits(n))) << "n = " << n;
-        if (check_flags) EXPECT_EQ(flags, 0) << "exact result raised flags, n = " << n;
+        if (check_flags) {
+            EXPECT_EQ(flags, 0) << "exact result raised flags, n = " << n;
+        }
     }
 }
 
@@ -103,6 +105,7 @@ TEST(Exp2f, ThreadsGetTheBitsOfOneThread) {
     std::vector<std::vector<std::uint32_t>> got(nthreads, std::vector<std::uint32_t>(inputs.size()));
     std::latch start(nthreads);
     std::vector<std::thread> pool;
+    pool.reserve(nthreads);
     for (int t = 0; t < nthreads; ++t)
         pool.emplace_back([&, t] {
             start.arrive_and_wait();

@@ -535,7 +535,8 @@ int main(int argc, char** argv) {
     const std::string plot_tmp = plot_file + ".tmp";
     std::FILE* plot = nullptr;
     if (!plot_file.empty() && !(plot = std::fopen(plot_tmp.c_str(), "w"))) {
-        std::fprintf(stderr, "exp2f accuracy: cannot write %s: %s\n", plot_tmp.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "exp2f accuracy: cannot write %s: %s\n", plot_tmp.c_str(),
+                     std::strerror(errno));  // NOLINT(concurrency-mt-unsafe): before any worker thread starts
         return 2;
     }
 

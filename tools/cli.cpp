@@ -59,7 +59,8 @@ int usage_error(const char* command, const std::string& message) {
 
 bool write_all(std::FILE* f, const std::string& s, const char* what) {
     if (std::fwrite(s.data(), 1, s.size(), f) != s.size() || std::fflush(f) != 0) {
-        std::fprintf(stderr, "exp2f: cannot write %s: %s\n", what, std::strerror(errno));
+        std::fprintf(stderr, "exp2f: cannot write %s: %s\n", what,
+                     std::strerror(errno));  // NOLINT(concurrency-mt-unsafe): output is written by the main thread only
         return false;
     }
     return true;

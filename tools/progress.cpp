@@ -12,6 +12,7 @@ Progress::Progress(std::string label, std::uint64_t total, bool enabled)
             std::unique_lock<std::mutex> lock(mutex_);
             while (!finished_) {
                 wake_.wait_for(lock, std::chrono::milliseconds(200));
+                // cppcheck-suppress knownConditionTrueFalse ; finish() may have set it during the wait
                 if (!finished_) draw(false);
             }
         });
@@ -68,6 +69,7 @@ void Progress::draw(bool final) {
     bar[width] = '\0';
     char left[32] = "";
     if (!final && rate > 0) {
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): the value is non-negative; whole seconds, half up
         const auto s = static_cast<long long>(static_cast<double>(total_ - done) / rate + 0.5);
         std::snprintf(left, sizeof left, ", %lld:%02lld left", s / 60, s % 60);
     }

@@ -43,7 +43,9 @@ TEST(Exact, FastValueIsWithinItsBoundOfMpfr) {
         if ((x & 0x7FFFFFFFu) >= 0x35800000u) worst = std::max(worst, err);  // |x| >= 2^-20
         ASSERT_LE(err, v.tol) << std::hex << x;
         std::uint32_t cr;
-        if (exp2f_exact::fast_rounded(v, cr)) ASSERT_EQ(cr, mp.rounded(x)) << std::hex << x;
+        if (exp2f_exact::fast_rounded(v, cr)) {
+            ASSERT_EQ(cr, mp.rounded(x)) << std::hex << x;
+        }
         ++checked;
     }
     mpfr_clears(e, d, static_cast<mpfr_ptr>(nullptr));
@@ -122,7 +124,9 @@ TEST(Accuracy, KnownErrors) {
         EXPECT_EQ(mp.rounded(c.x) == c.y, c.correctly_rounded) << std::hex << c.x;
         const exp2f_exact::Fast v = exp2f_exact::fast_value(c.x);
         std::uint32_t cr;
-        if (exp2f_exact::fast_rounded(v, cr)) EXPECT_EQ(cr == c.y, c.correctly_rounded);
+        if (exp2f_exact::fast_rounded(v, cr)) {
+            EXPECT_EQ(cr == c.y, c.correctly_rounded);
+        }
     }
     // The error of 2^(1/2) rounded up is 1 minus that of rounding to nearest.
     const std::uint32_t half = bits(0.5f), near = mp.rounded(half);

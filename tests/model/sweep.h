@@ -99,9 +99,11 @@ inline bool read_digest_file(const std::string& path, std::vector<std::uint64_t>
         unsigned c;
         std::uint64_t v;
         if (line[0] == '#' || line[0] == '\n') continue;
-        if (std::sscanf(line, "total %" SCNx64, &v) == 1) {
+        // sscanf's unreported overflow cannot pass: the total is checked against every chunk read.
+        if (std::sscanf(line, "total %" SCNx64, &v) == 1) {  // NOLINT(cert-err34-c): see above
             total_ok = seen == chunk_count && v == combine(d);
-        } else if (std::sscanf(line, "%u %" SCNx64, &c, &v) == 2 && c == seen && c < chunk_count) {
+        } else if (std::sscanf(line, "%u %" SCNx64, &c, &v) == 2  // NOLINT(cert-err34-c): see above
+                   && c == seen && c < chunk_count) {
             d[c] = v;
             ++seen;
         } else {

@@ -1,0 +1,319 @@
+// exp2f and the caller's floating-point environment.  The routine neither
+// reads nor changes the environment: it leaves the exception flags it finds
+// set, raises none but those of its own arithmetic, and leaves the rounding
+// mode and the control bits as they were.  Its results are defined under
+// round-to-nearest; under the other rounding modes, and with flush-to-zero
+// or denormals-are-zero set by the caller (x86-64's MXCSR, as -ffast-math
+// programs set at start-up), these tests pin what a caller gets.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+#define EXP2F_HAVE_MXCSR 1
+#endif
+
+#include "edge_cases.h"
+#include "exp2f.h"
+
+namespace {
+
+std::uint32_t call(std::uint32_t x) {
+    volatile std::uint32_t in = x;  // keeps a signalling NaN argument unconverted
+    return std::bit_cast<std::uint32_t>(exp2f(std::bit_cast<float>(static_cast<std::uint32_t>(in))));
+}
+
+std::string hex(std::uint32_t b) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", b);
+    return buf;
+}
+
+bool records_exceptions() {
+    volatile float one = 1.0f, three = 3.0f;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile float q = one / three;
+    (void)q;
+    return std::fetestexcept(FE_INEXACT) != 0;
+}
+
+// The edge cases, a stride through all patterns, and every 61st pattern of
+// the range of subnormal results, (-150, -126).
+std::vector<std::uint32_t> sample() {
+    std::vector<std::uint32_t> xs;
+    for (const exp2f_edge::Case& c : exp2f_edge::cases) xs.push_back(c.x);
+    for (std::uint64_t p = 0; p < (1ull << 32); p += 65521) xs.push_back(static_cast<std::uint32_t>(p));
+    for (std::uint32_t p = 0xC2FC0000; p <= 0xC3160000; p += 61) xs.push_back(p);
+    return xs;
+}
+
+std::vector<std::uint32_t> results(const std::vector<std::uint32_t>& xs) {
+    std::vector<std::uint32_t> ys;
+    ys.reserve(xs.size());
+    for (std::uint32_t x : xs) ys.push_back(call(x));
+    return ys;
+}
+
+// Whether x is a finite binary32 integer (for these, 2^x is exact).
+bool is_integer(std::uint32_t x) {
+    const int e = static_cast<int>((x >> 23) & 0xFF) - 127;
+    if (e == 128) return false;
+    if (e < 0) return (x & 0x7FFFFFFF) == 0;
+    return e >= 23 || (x & ((1u << (23 - e)) - 1)) == 0;
+}
+
+// Sets the caller's environment for one test and puts the original back.
+class Environment {
+public:
+    Environment() {
+        std::fegetenv(&saved_);
+#if EXP2F_HAVE_MXCSR
+        mxcsr_ = _mm_getcsr();
+#endif
+    }
+    ~Environment() {
+        std::fesetenv(&saved_);
+#if EXP2F_HAVE_MXCSR
+        _mm_setcsr(mxcsr_);
+#endif
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    std::fenv_t saved_;
+#if EXP2F_HAVE_MXCSR
+    unsigned mxcsr_;
+#endif
+};
+
+struct Mode {
+    int mode;
+    const char* name;
+};
+// The modes this platform defines (-1: not defined here), in the order of
+// the expected-results table below.
+#ifndef FE_UPWARD
+#define FE_UPWARD (-1)
+#endif
+#ifndef FE_DOWNWARD
+#define FE_DOWNWARD (-1)
+#endif
+#ifndef FE_TOWARDZERO
+#define FE_TOWARDZERO (-1)
+#endif
+const Mode modes[] = {
+    {FE_TONEAREST, "to nearest"},
+    {FE_UPWARD, "upward"},
+    {FE_DOWNWARD, "downward"},
+    {FE_TOWARDZERO, "toward zero"},
+};
+
+// Sets the rounding mode; false if this platform cannot.
+bool set_round(int mode) {
+    return mode >= 0 && std::fesetround(mode) == 0 && std::fegetround() == mode;
+}
+
+// Whether this platform's arithmetic rounds in the mode set (software
+// floating point, as on armel, accepts the mode and rounds to nearest).
+bool honours_rounding_mode() {
+    volatile float one = 1.0f, three = 3.0f;
+    if (!set_round(FE_UPWARD)) return false;
+    volatile float up = one / three;
+    if (!set_round(FE_DOWNWARD)) return false;
+    volatile float down = one / three;
+    std::fesetround(FE_TONEAREST);
+    return std::bit_cast<std::uint32_t>(static_cast<float>(up)) != std::bit_cast<std::uint32_t>(static_cast<float>(down));
+}
+
+TEST(Fenv, RaisedFlagsStayRaised) {
+    if (!records_exceptions()) GTEST_SKIP() << "this platform's arithmetic records no IEEE exceptions";
+    Environment env;
+    std::feraiseexcept(FE_ALL_EXCEPT);
+    for (std::uint32_t x : sample()) {
+        call(x);
+        ASSERT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_ALL_EXCEPT) << "exp2f(" << hex(x) << ") cleared a flag";
+    }
+}
+
+TEST(Fenv, MainPathRaisesInexactAndUnderflowAtMost) {
+    // Inexact exactly when x is not an integer; underflow only for a result
+    // below the smallest normal; nothing else.
+    if (!records_exceptions()) GTEST_SKIP() << "this platform's arithmetic records no IEEE exceptions";
+    Environment env;
+    int checked = 0;
+    for (std::uint32_t x : sample()) {
+        const std::uint32_t ax = x & 0x7FFFFFFF;
+        const bool main_path = (ax > 0x33000000 && ax < 0x43000000) || (x > 0xC3000000 && x < 0xC3160000);
+        if (!main_path) continue;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const std::uint32_t y = call(x);
+        const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+        const int allowed = FE_INEXACT | (y < 0x00800000 ? FE_UNDERFLOW : 0);
+        ASSERT_EQ(flags & ~allowed, 0) << "exp2f(" << hex(x) << ") = " << hex(y) << " raised " << flags;
+        ASSERT_EQ((flags & FE_INEXACT) != 0, !is_integer(x)) << "exp2f(" << hex(x) << ")";
+        ++checked;
+    }
+    EXPECT_GT(checked, 30000);
+}
+
+TEST(Fenv, RoundingModeAndControlBitsUnchanged) {
+    Environment env;
+    const std::vector<std::uint32_t> xs = sample();
+    for (const Mode& m : modes) {
+        if (!set_round(m.mode)) continue;  // mode not supported here
+#if EXP2F_HAVE_MXCSR
+        const unsigned control = _mm_getcsr() & ~0x3Fu;  // all but the flags
+#endif
+        results(xs);
+        EXPECT_EQ(std::fegetround(), m.mode) << m.name;
+#if EXP2F_HAVE_MXCSR
+        EXPECT_EQ(_mm_getcsr() & ~0x3Fu, control) << m.name;
+#endif
+    }
+}
+
+TEST(Fenv, DirectedRoundingResults) {
+    // What a caller who changed the rounding mode gets: the special products
+    // and x + 1 round in that mode, integer powers stay exact, and every
+    // other result is the round-to-nearest one or a neighbour of it (so over
+    // all 2^32 inputs; the largest errors against 2^x are in the README).  Where the arithmetic ignores
+    // the mode, every result is the round-to-nearest one.
+    struct Case {
+        std::uint32_t x;
+        std::uint32_t want[4];  // to nearest, upward, downward, toward zero
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x43000000, {0x7F800000, 0x7F800000, 0x7F7FFFFF, 0x7F7FFFFF}, "128: 2^100 * 2^100"},
+        {0x7F7FFFFF, {0x7F800000, 0x7F800000, 0x7F7FFFFF, 0x7F7FFFFF}, "largest finite"},
+        {0xC3160000, {0x00000000, 0x00000001, 0x00000000, 0x00000000}, "-150: 2^-100 * 2^-100"},
+        {0xFF7FFFFF, {0x00000000, 0x00000001, 0x00000000, 0x00000000}, "most negative finite"},
+        {0xC3158000, {0x00000001, 0x00000001, 0x00000000, 0x00000000}, "-149.5: 0 below nearest"},
+        {0x33000000, {0x3F800000, 0x3F800001, 0x3F800000, 0x3F800000}, "2^-25: x + 1"},
+        {0xB3000000, {0x3F800000, 0x3F800000, 0x3F7FFFFF, 0x3F7FFFFF}, "-2^-25: x + 1"},
+        {0x00000001, {0x3F800000, 0x3F800001, 0x3F800000, 0x3F800000}, "smallest subnormal"},
+        {0x80000000, {0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000}, "-0"},
+        {0xFF800000, {0x00000000, 0x00000000, 0x00000000, 0x00000000}, "-inf"},
+        {0x7F800000, {0x7F800000, 0x7F800000, 0x7F800000, 0x7F800000}, "+inf"},
+    };
+    Environment env;
+    const bool honoured = honours_rounding_mode();
+    const std::vector<std::uint32_t> xs = sample();
+    const std::vector<std::uint32_t> nearest = results(xs);
+    for (int i = 0; i < 4; ++i) {
+        const Mode& m = modes[i];
+        if (!set_round(m.mode)) continue;
+        std::vector<std::uint32_t> got;
+        for (const Case& c : cases) got.push_back(call(c.x));
+        std::vector<std::uint32_t> powers;
+        for (int n = -149; n <= 127; ++n) powers.push_back(call(std::bit_cast<std::uint32_t>(static_cast<float>(n))));
+        const std::vector<std::uint32_t> ys = results(xs);
+        std::fesetround(FE_TONEAREST);
+
+        for (std::size_t k = 0; k < std::size(cases); ++k)
+            EXPECT_EQ(hex(got[k]), hex(cases[k].want[honoured ? i : 0])) << m.name << ", " << cases[k].what;
+        for (int n = -149; n <= 127; ++n)
+            EXPECT_EQ(hex(powers[static_cast<std::size_t>(n + 149)]), hex(exp2f_edge::power_of_two_bits(n)))
+                << m.name << ", n = " << n;
+        if (!honoured) {
+            EXPECT_EQ(ys, nearest) << m.name;
+        }
+        int far = 0;
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            // Finite positive results: the patterns are ordered as the values.
+            if (nearest[k] >= 0x7F800000 || ys[k] >= 0x7F800000) continue;
+            const std::uint32_t d = ys[k] > nearest[k] ? ys[k] - nearest[k] : nearest[k] - ys[k];
+            if (d > 1 && far++ < 10)
+                ADD_FAILURE() << m.name << ": exp2f(" << hex(xs[k]) << ") = " << hex(ys[k])
+                              << ", to nearest " << hex(nearest[k]);
+        }
+        EXPECT_EQ(far, 0) << m.name;
+    }
+}
+
+#if EXP2F_HAVE_MXCSR
+constexpr unsigned ftz = 0x8000, daz = 0x0040;  // MXCSR: flush to zero, denormals are zero
+
+// exp2f over xs with the given MXCSR bits set, and the flags of each call.
+std::vector<std::uint32_t> results_with(unsigned bits, const std::vector<std::uint32_t>& xs, std::vector<int>* flags) {
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(saved | bits);
+    std::vector<std::uint32_t> ys;
+    for (std::uint32_t x : xs) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        ys.push_back(call(x));
+        if (flags) flags->push_back(std::fetestexcept(FE_ALL_EXCEPT));
+    }
+    _mm_setcsr(saved);
+    return ys;
+}
+#endif
+
+TEST(Fenv, FlushToZeroFlushesSubnormalResults) {
+#if EXP2F_HAVE_MXCSR
+    // Every subnormal result, exact ones included, becomes +0 with underflow
+    // and inexact; every other result is unchanged.
+    Environment env;
+    const std::vector<std::uint32_t> xs = sample();
+    const std::vector<std::uint32_t> want = results(xs);
+    std::vector<int> flags;
+    const std::vector<std::uint32_t> got = results_with(ftz, xs, &flags);
+    int flushed = 0;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        const bool subnormal = want[k] != 0 && want[k] < 0x00800000;
+        if (exp2f_edge::is_quiet_nan(want[k])) {
+            EXPECT_TRUE(exp2f_edge::is_quiet_nan(got[k])) << hex(xs[k]);
+            continue;
+        }
+        ASSERT_EQ(hex(got[k]), hex(subnormal ? 0 : want[k])) << "exp2f(" << hex(xs[k]) << ")";
+        if (subnormal) {
+            EXPECT_EQ(flags[k], FE_UNDERFLOW | FE_INEXACT) << hex(xs[k]);
+            ++flushed;
+        }
+    }
+    EXPECT_GT(flushed, 20000);
+#else
+    GTEST_SKIP() << "flush-to-zero is tested on x86-64 (MXCSR) only";
+#endif
+}
+
+TEST(Fenv, DenormalsAreZeroChangesNoResult) {
+#if EXP2F_HAVE_MXCSR
+    // Subnormal arguments act as zeros: exactly 1, as without DAZ, but with no
+    // inexact.  No other operand of the routine is ever subnormal, so every
+    // other result and its flags are unchanged; with FTZ as well (as
+    // -ffast-math sets both) only the subnormal results change.
+    Environment env;
+    std::vector<std::uint32_t> xs = sample();
+    for (std::uint32_t p = 1; p < 0x00800000; p += 4093) {
+        xs.push_back(p);
+        xs.push_back(p | 0x80000000);
+    }
+    std::vector<int> want_flags, got_flags;
+    const std::vector<std::uint32_t> want = results_with(0, xs, &want_flags);
+    const std::vector<std::uint32_t> got = results_with(daz, xs, &got_flags);
+    const std::vector<std::uint32_t> both = results_with(daz | ftz, xs, nullptr);
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        const bool subnormal_x = (xs[k] & 0x7F800000) == 0 && (xs[k] & 0x007FFFFF) != 0;
+        const bool subnormal_y = want[k] != 0 && want[k] < 0x00800000;
+        if (exp2f_edge::is_quiet_nan(want[k])) continue;
+        ASSERT_EQ(hex(got[k]), hex(want[k])) << "exp2f(" << hex(xs[k]) << ")";
+        ASSERT_EQ(hex(both[k]), hex(subnormal_y ? 0 : want[k])) << "exp2f(" << hex(xs[k]) << ")";
+        if (subnormal_x)
+            EXPECT_EQ(got_flags[k], 0) << hex(xs[k]);
+        else
+            EXPECT_EQ(got_flags[k], want_flags[k]) << hex(xs[k]);
+    }
+#else
+    GTEST_SKIP() << "denormals-are-zero is tested on x86-64 (MXCSR) only";
+#endif
+}
+
+}  // namespace
