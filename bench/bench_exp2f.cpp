@@ -200,14 +200,16 @@ bool given(int argc, char** argv, const char* flag) {
     return false;
 }
 
+// Defaults for Google Benchmark's command line (it takes char*).
+char reps[] = "--benchmark_repetitions=5";
+char interleave[] = "--benchmark_enable_random_interleaving=true";
+char aggregates[] = "--benchmark_report_aggregates_only=true";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Defaults that the command line may override: repetitions, interleaved.
     std::vector<char*> args(argv, argv + argc);
-    char reps[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
     if (!given(argc, argv, "--benchmark_repetitions")) args.insert(args.begin() + 1, reps);
     if (!given(argc, argv, "--benchmark_enable_random_interleaving")) args.insert(args.begin() + 1, interleave);
     if (!given(argc, argv, "--benchmark_report_aggregates_only")) args.insert(args.begin() + 1, aggregates);

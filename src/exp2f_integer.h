@@ -165,6 +165,7 @@ constexpr u64 mul32(u32 a, u32 b) {
 // into the kept bits exactly when the rest is above one half, or is one
 // half and the kept part is odd.)
 constexpr u64 round_shift(u64 v, unsigned n) {
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): every caller keeps 1 <= n <= 63 (for subnormal results n = -97 - ey with -151 <= ey < -126), which the analyser cannot follow
     return (v + ((u64{1} << (n - 1)) - 1) + ((v >> n) & 1)) >> n;
 }
 
@@ -392,6 +393,7 @@ constexpr i32 mulhi(i32 a, i32 b) {
     if constexpr (EXP2F_NARROW_MULTIPLY)
         return mulhi_narrow(a, b);
     else
+        // cppcheck-suppress shiftTooManyBits ; the product is 64-bit (i64), cppcheck takes it for 32-bit
         return static_cast<i32>((i64{a} * b) >> 32);
 }
 

@@ -210,6 +210,7 @@ extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
             return main_path(x, ix);
         return overflow();  // 128 <= x < 150
     }
+    // cppcheck-suppress knownConditionTrueFalse ; ax <= tiny fails the first test, since ax - (tiny + 1) wraps
     if (ax <= tiny)
         return x + 1.0f;
     if (ax >= inf_or_nan) {

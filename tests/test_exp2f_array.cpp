@@ -81,20 +81,21 @@ TEST_P(BatchVariant, EveryLaneAndTailLengthWithSpecialArguments) {
                     for (std::uint32_t special : specials) {
                         // Guard words around both arrays catch writes
                         // outside [0, n) and reads that leak into results.
-                        std::vector<std::uint32_t> in(offset + n + 8, 0x3F800000), out(offset + n + 8, 0xDEADBEEF);
-                        for (std::size_t i = 0; i < n; ++i) in[offset + i] = filler(i);
-                        if (n) in[offset + pos] = special;
-                        const std::vector<std::uint32_t> args = in;
-                        std::uint32_t* dst = in_place ? in.data() : out.data();
-                        v.fn(reinterpret_cast<float*>(dst + offset), reinterpret_cast<const float*>(in.data() + offset), n);
+                        std::vector<float> in(offset + n + 8, 1.0f), out(offset + n + 8, std::bit_cast<float>(0xDEADBEEFu));
+                        for (std::size_t i = 0; i < n; ++i) in[offset + i] = std::bit_cast<float>(filler(i));
+                        if (n) in[offset + pos] = std::bit_cast<float>(special);
+                        std::vector<std::uint32_t> args(in.size());
+                        for (std::size_t i = 0; i < in.size(); ++i) args[i] = bits(in[i]);
+                        float* dst = in_place ? in.data() : out.data();
+                        v.fn(dst + offset, in.data() + offset, n);
                         for (std::size_t i = 0; i < n; ++i)
-                            ASSERT_EQ(exp2f_sweep::fold_nan(dst[offset + i]), scalar(args[offset + i]))
+                            ASSERT_EQ(exp2f_sweep::fold_nan(bits(dst[offset + i])), scalar(args[offset + i]))
                                 << v.name << ": n " << n << ", offset " << offset << (in_place ? ", in place" : "")
                                 << ", lane " << i << ", argument 0x" << std::hex << args[offset + i];
-                        for (std::size_t i = 0; i < offset; ++i) ASSERT_EQ(dst[i], in_place ? args[i] : 0xDEADBEEFu);
-                        const std::vector<std::uint32_t>& d = in_place ? in : out;
+                        for (std::size_t i = 0; i < offset; ++i) ASSERT_EQ(bits(dst[i]), in_place ? args[i] : 0xDEADBEEFu);
+                        const std::vector<float>& d = in_place ? in : out;
                         for (std::size_t i = offset + n; i < d.size(); ++i)
-                            ASSERT_EQ(d[i], in_place ? args[i] : 0xDEADBEEFu) << v.name << ": n " << n << ", wrote past the end";
+                            ASSERT_EQ(bits(d[i]), in_place ? args[i] : 0xDEADBEEFu) << v.name << ": n " << n << ", wrote past the end";
                     }
 }
 
@@ -118,19 +119,20 @@ TEST(BatchAllPatterns, EveryVectorVariantEqualsScalarExp2f) {
     for_each_chunk(0, chunk_count, default_threads(), [&](unsigned c) {
         // Blocks of 4096 patterns keep the buffers in the first-level cache.
         constexpr std::uint32_t block = 4096;
-        std::vector<std::uint32_t> want(block), buf(block);
+        std::vector<std::uint32_t> want(block);
+        std::vector<float> buf(block);
         std::vector<bool> bad(checked.size());
         for (std::uint32_t first = c * chunk_size; first != (c + 1) * chunk_size; first += block) {
             for (std::uint32_t i = 0; i < block; ++i) want[i] = scalar(first + i);
             for (std::size_t k = 0; k < checked.size(); ++k) {
-                for (std::uint32_t i = 0; i < block; ++i) buf[i] = first + i;
-                checked[k].fn(reinterpret_cast<float*>(buf.data()), reinterpret_cast<const float*>(buf.data()), block);
+                for (std::uint32_t i = 0; i < block; ++i) buf[i] = std::bit_cast<float>(first + i);
+                checked[k].fn(buf.data(), buf.data(), block);
                 for (std::uint32_t i = 0; i < block; ++i)
-                    if (fold_nan(buf[i]) != want[i]) {
+                    if (fold_nan(bits(buf[i])) != want[i]) {
                         bad[k] = true;
                         if (reported.fetch_add(1) < 20)
                             std::printf("%s: x = 0x%08x: 0x%08x, exp2f gives 0x%08x\n", checked[k].name, first + i,
-                                        buf[i], want[i]);
+                                        bits(buf[i]), want[i]);
                     }
             }
         }

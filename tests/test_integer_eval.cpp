@@ -8,7 +8,7 @@
 //
 // Built from the library's source with the integer evaluation compiled in.
 #define EXP2F_INTEGER_EVAL 1
-#include "s_exp2f.cpp"
+#include "s_exp2f.cpp"  // NOLINT(bugprone-suspicious-include): the test needs the routine's internal stages, which have internal linkage
 
 #include <gtest/gtest.h>
 
