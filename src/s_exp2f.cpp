@@ -70,8 +70,8 @@
 //   the bound allows (for all but 0.1% of the main path's arguments), and
 //   otherwise carries out the same binary64 operations exactly on unpacked
 //   integers: the same bits in about a tenth of the instructions (per call
-//   on main-path arguments, against the floating-point evaluation: armel 81
-//   against 865, Cortex-M3 83 against 915, Cortex-M0 230 against 3248).  The
+//   on main-path arguments, against the floating-point evaluation: armel 84
+//   against 842, Cortex-M3 86 against 890, Cortex-M0 229 against 2954).  The
 //   choice is made once, below the table.  The special cases use
 //   floating-point arithmetic in both, so that they raise the same
 //   exceptions.
