@@ -17,9 +17,10 @@
 // that interleaving the low and high words within each 128-bit half yields
 // the binary64 entries of lanes 0-3 and of lanes 4-7.
 //
-// Only intrinsics and functions of this file's anonymous namespace are
-// used, so no code compiled here for AVX2 can be shared with (and picked by
-// the linker for) code that runs on processors without it.
+// Only intrinsics and functions with internal linkage (this file's and
+// exp2f_constants.h's) are used, so no code compiled here for AVX2 can be
+// shared with (and picked by the linker for) code that runs on processors
+// without it.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -53,20 +54,6 @@ constexpr Words table_words = [] {
     return w;
 }();
 
-inline __m256d poly(__m256d s, __m256d z) {
-    const __m256d u = _mm256_mul_pd(s, z);
-    __m256d p = _mm256_mul_pd(z, _mm256_set1_pd(static_cast<double>(exp2f_c2)));
-    p = _mm256_add_pd(p, _mm256_set1_pd(static_cast<double>(exp2f_c1)));
-    p = _mm256_mul_pd(p, u);
-    const __m256d a = _mm256_add_pd(p, s);
-    __m256d w = _mm256_mul_pd(z, z);
-    w = _mm256_mul_pd(w, u);
-    __m256d q = _mm256_mul_pd(z, _mm256_set1_pd(static_cast<double>(exp2f_c4)));
-    q = _mm256_add_pd(q, _mm256_set1_pd(static_cast<double>(exp2f_c3)));
-    const __m256d b = _mm256_mul_pd(w, q);
-    return _mm256_add_pd(a, b);
-}
-
 struct Table {
     __m256i lo, lo_xor, hi, hi_xor;
 };
@@ -99,8 +86,8 @@ inline void exp2f8(float* y, const float* x, const Table& T) {
     const __m256d s1 = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // lanes 4-7
 
     const __m256 z = _mm256_sub_ps(xv, _mm256_sub_ps(t, shift));  // exact
-    const __m128 y0 = _mm256_cvtpd_ps(poly(s0, _mm256_cvtps_pd(_mm256_castps256_ps128(z))));
-    const __m128 y1 = _mm256_cvtpd_ps(poly(s1, _mm256_cvtps_pd(_mm256_extractf128_ps(z, 1))));
+    const __m128 y0 = _mm256_cvtpd_ps(exp2f_evaluate(s0, _mm256_cvtps_pd(_mm256_castps256_ps128(z))));
+    const __m128 y1 = _mm256_cvtpd_ps(exp2f_evaluate(s1, _mm256_cvtps_pd(_mm256_extractf128_ps(z, 1))));
 
     const __m256i ax = _mm256_and_si256(_mm256_castps_si256(xv), _mm256_set1_epi32(0x7FFFFFFF));
     const __m256i special = _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(big_or_special - 1));

@@ -41,20 +41,6 @@ namespace {
 
 constexpr std::uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
 
-inline __m128d poly(__m128d s, __m128d z) {
-    const __m128d u = _mm_mul_pd(s, z);
-    __m128d p = _mm_mul_pd(z, _mm_set1_pd(static_cast<double>(exp2f_c2)));
-    p = _mm_add_pd(p, _mm_set1_pd(static_cast<double>(exp2f_c1)));
-    p = _mm_mul_pd(p, u);
-    const __m128d a = _mm_add_pd(p, s);
-    __m128d w = _mm_mul_pd(z, z);
-    w = _mm_mul_pd(w, u);
-    __m128d q = _mm_mul_pd(z, _mm_set1_pd(static_cast<double>(exp2f_c4)));
-    q = _mm_add_pd(q, _mm_set1_pd(static_cast<double>(exp2f_c3)));
-    const __m128d b = _mm_mul_pd(w, q);
-    return _mm_add_pd(a, b);
-}
-
 // Four lanes.
 inline __m128 exp2f4(__m128 x) {
     const __m128 shift = _mm_set1_ps(exp2f_shift);
@@ -77,8 +63,8 @@ inline __m128 exp2f4(__m128 x) {
     s23 = _mm_add_epi32(s23, _mm_unpackhi_epi32(zero, k));
 
     const __m128 z = _mm_sub_ps(x, _mm_sub_ps(t, shift));  // exact
-    const __m128d r01 = poly(_mm_castsi128_pd(s01), _mm_cvtps_pd(z));
-    const __m128d r23 = poly(_mm_castsi128_pd(s23), _mm_cvtps_pd(_mm_movehl_ps(z, z)));
+    const __m128d r01 = exp2f_evaluate(_mm_castsi128_pd(s01), _mm_cvtps_pd(z));
+    const __m128d r23 = exp2f_evaluate(_mm_castsi128_pd(s23), _mm_cvtps_pd(_mm_movehl_ps(z, z)));
     __m128 y = _mm_movelh_ps(_mm_cvtpd_ps(r01), _mm_cvtpd_ps(r23));
 
     const __m128i ax = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7FFFFFFF));

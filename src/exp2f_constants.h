@@ -1,7 +1,9 @@
-// exp2f_constants.h - the reduction constant, the polynomial and the table
-// of exp2f, shared by the scalar routine (s_exp2f.cpp) and the batch
-// routines (exp2f_array*.cpp), so that both compute with the same values.
-// Every object here has internal linkage in each file that includes it.
+// exp2f_constants.h - the reduction constant, the polynomial, the table and
+// the binary64 evaluation of exp2f, shared by the scalar routine
+// (s_exp2f.cpp) and the batch routines (exp2f_array*.cpp), so that both
+// compute with the same values in the same association.  Everything here
+// has internal linkage in each file that includes it, so code compiled for
+// one instruction set is never shared with another file's.
 #pragma once
 
 #include <array>
@@ -64,5 +66,27 @@ constexpr std::array<std::uint64_t, 16> exp2f_scaled_table = [] {
     }
     return bits;
 }();
+
+// Step 3 of the method, s + u (c1 + z c2) + (z z u) (c3 + z c4) with
+// u = s z, one rounding per operation in exactly this association (the
+// library compiles it with -ffp-contract=off, so nothing is fused).  V is
+// double in the scalar routine, and a vector of doubles (GCC and Clang
+// vector types, whose operators act lane by lane and take a double as a
+// vector of copies) in the batch routines, so that every lane carries out
+// the scalar routine's operations.
+template <class V>
+inline V exp2f_evaluate(V s, V z) {
+    const V u = s * z;
+    V p = z * static_cast<double>(exp2f_c2);
+    p = p + static_cast<double>(exp2f_c1);
+    p = p * u;
+    const V a = p + s;
+    V w = z * z;
+    w = w * u;
+    V q = z * static_cast<double>(exp2f_c4);
+    q = q + static_cast<double>(exp2f_c3);
+    const V b = w * q;
+    return a + b;
+}
 
 }  // namespace

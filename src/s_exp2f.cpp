@@ -27,9 +27,10 @@
 //        s = T[j + 8]                    u = s * z
 //        a = s + u * (c1 + z * c2)       b = (z * z * u) * (c3 + z * c4)
 //        y = (a + b) * 2^k
-//      (the association is exactly the one written in the code).  The last
-//      product is exact: a + b lies in (2^(-17/32), 2^(15/32)) and 2^k in
-//      [2^-150, 2^128], so y is a normal binary64 value.  The code applies
+//      (the association is exactly the one of exp2f_evaluate, in
+//      exp2f_constants.h).  The last product is exact: a + b lies in
+//      (2^(-17/32), 2^(15/32)) and 2^k in [2^-150, 2^128], so y is a normal
+//      binary64 value.  The code applies
 //      2^k to s instead, by an integer addition to its exponent, which
 //      scales every later value exactly and gives the same y with one
 //      multiplication less (see main_path_ieee).
@@ -145,19 +146,9 @@ inline T opaque(T v) {
     const float zf = x - m16;           // exact, |z| <= 1/32
     const double z = zf;                // exact widening
 
-    // Step 3: evaluation, one rounding per statement, every value scaled by
-    // 2^k through s.
-    const double u = s * z;
-    double p = z * static_cast<double>(exp2f_c2);
-    p = p + static_cast<double>(exp2f_c1);
-    p = p * u;
-    const double a = p + s;
-    double w = z * z;
-    w = w * u;
-    double q = z * static_cast<double>(exp2f_c4);
-    q = q + static_cast<double>(exp2f_c3);
-    const double b = w * q;
-    const double y = a + b;  // = (a + b) * 2^k of the unscaled evaluation
+    // Step 3: evaluation, one rounding per operation, every value scaled by
+    // 2^k through s: y = (a + b) * 2^k of the unscaled evaluation.
+    const double y = exp2f_evaluate(s, z);
 
     // Step 4: the one rounding to binary32.
     return static_cast<float>(y);

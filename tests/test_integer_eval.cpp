@@ -34,16 +34,7 @@ std::uint64_t r_times_2_62(float x) {
     const float t = x + exp2f_shift;
     const double s = exp2f_table[(std::bit_cast<std::uint32_t>(t) + 8) & 15];
     const double z = x - (t - exp2f_shift);
-    const double u = s * z;
-    double p = z * static_cast<double>(exp2f_c2);
-    p = p + static_cast<double>(exp2f_c1);
-    p = p * u;
-    const double a = p + s;
-    double w = z * z;
-    w = w * u;
-    double q = z * static_cast<double>(exp2f_c4);
-    q = q + static_cast<double>(exp2f_c3);
-    const double r = a + w * q;
+    const double r = exp2f_evaluate(s, z);
     const std::uint64_t b = std::bit_cast<std::uint64_t>(r);
     const int e = static_cast<int>(b >> 52) - 1075;  // r = (significand) 2^e, e in {-53, -52}
     return ((b & 0xFFFFFFFFFFFFFull) | 1ull << 52) << (e + 62);
