@@ -187,7 +187,10 @@ private:
     static std::string cell(double ns, double platform) {
         if (std::isnan(ns)) return "-";
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.3f (%.2fx)", ns, platform / ns);
+        if (std::isnan(platform))  // the platform's benchmark filtered out: no ratio
+            std::snprintf(buf, sizeof buf, "%.3f", ns);
+        else
+            std::snprintf(buf, sizeof buf, "%.3f (%.2fx)", ns, platform / ns);
         return buf;
     }
     std::map<std::string, double> ns_;
