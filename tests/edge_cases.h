@@ -1,10 +1,14 @@
 // edge_cases.h - exp2f at the edges of its domain: each argument pattern with
 // the result pattern it must give on every target, and the IEEE exceptions
-// it raises where the platform records them.  Shared by the GoogleTest suite
-// (bits and exceptions) and the portable self-check (bits only).
+// it raises where the platform records them, and call(), which the tests
+// use to evaluate exp2f on a pattern.  Shared by the GoogleTest suite (bits
+// and exceptions) and the portable self-check (bits only).
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "exp2f.h"
 
 namespace exp2f_edge {
 
@@ -73,6 +77,20 @@ inline constexpr Case cases[] = {
 // 2^n for every integer n with a binary32 result, exact: -149 <= n <= 127.
 constexpr std::uint32_t power_of_two_bits(int n) {
     return n >= -126 ? static_cast<std::uint32_t>(n + 127) << 23 : 1u << (n + 149);
+}
+
+// exp2f of the argument with pattern x, as a pattern.  The argument passes
+// through a volatile integer and memcpy, never a float register of the
+// caller's, so that a signalling NaN reaches exp2f unconverted.
+inline std::uint32_t call(std::uint32_t x) {
+    volatile std::uint32_t in = x;
+    const std::uint32_t bits = in;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    const float y = exp2f(f);
+    std::uint32_t out;
+    std::memcpy(&out, &y, sizeof out);
+    return out;
 }
 
 }  // namespace exp2f_edge

@@ -14,14 +14,12 @@
 #include <vector>
 
 #include "edge_cases.h"
+#include "records_exceptions.h"
 #include "exp2f.h"
 
 namespace {
 
-std::uint32_t call(std::uint32_t x) {
-    volatile std::uint32_t in = x;  // keeps a signalling NaN argument unconverted
-    return std::bit_cast<std::uint32_t>(exp2f(std::bit_cast<float>(static_cast<std::uint32_t>(in))));
-}
+using exp2f_edge::call;
 
 std::string hex(std::uint32_t b) {
     char buf[48];
@@ -35,16 +33,6 @@ using exp2f_edge::any_quiet_nan;
 int fe_flags(unsigned f) {
     return ((f & exp2f_edge::inexact) ? FE_INEXACT : 0) | ((f & exp2f_edge::underflow_only) ? FE_UNDERFLOW : 0) |
            ((f & exp2f_edge::overflow_only) ? FE_OVERFLOW : 0) | ((f & exp2f_edge::invalid) ? FE_INVALID : 0);
-}
-
-// Whether this platform's arithmetic records IEEE exceptions at all (software
-// floating point, as on armel, records none).
-bool records_exceptions() {
-    volatile float one = 1.0f, three = 3.0f;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    volatile float q = one / three;
-    (void)q;
-    return std::fetestexcept(FE_INEXACT) != 0;
 }
 
 std::string flag_names(int f) {

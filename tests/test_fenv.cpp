@@ -20,27 +20,17 @@
 #endif
 
 #include "edge_cases.h"
+#include "records_exceptions.h"
 #include "exp2f.h"
 
 namespace {
 
-std::uint32_t call(std::uint32_t x) {
-    volatile std::uint32_t in = x;  // keeps a signalling NaN argument unconverted
-    return std::bit_cast<std::uint32_t>(exp2f(std::bit_cast<float>(static_cast<std::uint32_t>(in))));
-}
+using exp2f_edge::call;
 
 std::string hex(std::uint32_t b) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08x", b);
     return buf;
-}
-
-bool records_exceptions() {
-    volatile float one = 1.0f, three = 3.0f;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    volatile float q = one / three;
-    (void)q;
-    return std::fetestexcept(FE_INEXACT) != 0;
 }
 
 // The edge cases, a stride through all patterns, and every 61st pattern of

@@ -16,16 +16,7 @@
 
 namespace {
 
-std::uint32_t call(std::uint32_t x) {
-    volatile std::uint32_t in = x;  // keeps a signalling NaN argument unconverted
-    const std::uint32_t bits = in;
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    const float y = exp2f(f);
-    std::uint32_t out;
-    std::memcpy(&out, &y, sizeof out);
-    return out;
-}
+using exp2f_edge::call;
 
 int failures = 0;
 
