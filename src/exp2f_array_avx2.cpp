@@ -1,21 +1,41 @@
-// exp2f_array_avx2.cpp - the batch routine with AVX2, eight arguments per
-// step, the same operations as exp2f_array_sse2.cpp (which explains the
-// lanes for special arguments): binary32 steps on eight lanes, binary64
-// steps on two vectors of four, every operation the one of exp2f's main
-// path in the same width and association.  Compiled with -mavx2 and
-// -ffp-contract=off, and without -mfma, so no multiplication and addition
-// are fused.
+// exp2f_array_avx2.cpp - the batch routine with AVX2, sixteen arguments per
+// step: every operation of exp2f's main path (s_exp2f.cpp) in the same
+// width and association where it rounds, four binary64 lanes to a vector.
+// Compiled with -mavx2 and -ffp-contract=off, and without -mfma, so no
+// multiplication and addition are fused.  exp2f_array_sse2.cpp explains the
+// lanes for special arguments; this file handles them the same way.
 //
-// The 16 table entries (exp2f_scaled_table) are held in registers as their
-// low and high 32-bit words: entries 0-7 in one register, and entries 8-15
-// XOR entries 0-7 in another, so that a lane's word is
-// perm(first, n) ^ (perm(second, n) & mask), with the permutes indexed by
-// bits 0-2 of n = pattern(t) & 15 and the mask all ones where bit 3 is set.
-// (The XOR and the AND stand in for a variable blend, which competes with
-// the multiplications for the same execution units on some processors.)
-// The arguments' patterns are put in the order 0 1 4 5 2 3 6 7 first, so
-// that interleaving the low and high words within each 128-bit half yields
-// the binary64 entries of lanes 0-3 and of lanes 4-7.
+// The reduction in binary64.  Each argument is widened when it is loaded
+// (exact), and t = x + 0x1.8p48, z = x - (t - 0x1.8p48) are formed in
+// binary64.  This gives exp2f's m and z: the exact sum x + 1.5 * 2^48 is
+// rounded to the same grid (ulp(1.5 * 2^48) = 1/16 in binary64, as ulp(1.5 *
+// 2^19) = 1/16 in binary32), ties to even, so t = 1.5 * 2^48 + m/16 with the
+// same m = round(16x) for every |x| < 150 (and an m for every other
+// argument); t - 0x1.8p48 = m/16 and x - m/16 are exact in binary64 as they
+// are in binary32 (Sterbenz; |z| <= 1/32 takes at most 24 bits at the
+// spacing of x), so z is the same value.  The pattern of t is
+// 0x42F8000000000000 + m, so its low 32-bit word is m modulo 2^32, whose
+// low 16 bits are those of 0x49400000 + m (the binary32 t of exp2f); only
+// those bits enter the scaled table entry, exp2f_scaled_table[m & 15] + (m
+// << 48) modulo 2^64 (exp2f_constants.h), which is therefore s = the entry
+// times 2^k, exactly as in exp2f.
+//
+// The table.  The 16 entries are held in registers as their low and high
+// 32-bit words: entries 0-7 in one register, and entries 8-15 XOR entries
+// 0-7 in another, so that a lane's word is perm(first, n) ^ (perm(second,
+// n) & mask), the permutes indexed by bits 0-2 of n = m & 15 and the mask
+// all ones where bit 3 is set.  (The XOR and the AND stand in for a variable
+// blend, which competes with the multiplications for the same execution
+// units.)  The low words of t for arguments 0-3 and 4-7 are gathered by one
+// shuffle in the order 0 1 4 5 2 3 6 7, so that interleaving the looked-up
+// low and high words within each 128-bit half yields the binary64 entries
+// of arguments 0-3 and of 4-7 in their own order.
+//
+// Two groups of eight per step, each statement written for all four
+// vectors, so that the processor finds the independent work of the second
+// group next to the dependent chain of the first: 6% (GCC 12) to 10%
+// (Clang 14) less time per argument than one group per step, 15% less for
+// subnormal results, on the development machine.
 //
 // Only intrinsics and functions with internal linkage (this file's and
 // exp2f_constants.h's) are used, so no code compiled here for AVX2 can be
@@ -38,6 +58,9 @@
 namespace {
 
 constexpr std::uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
+
+// 1.5 * 2^48 (0x42F8000000000000): the binary64 counterpart of exp2f_shift.
+constexpr double shift64 = 0x1.8p48;
 
 struct Words {
     alignas(32) std::uint32_t lo[8], lo_xor[8], hi[8], hi_xor[8];
@@ -65,42 +88,63 @@ inline Table load_table() {
             _mm256_load_si256(reinterpret_cast<const __m256i*>(table_words.hi_xor))};
 }
 
-// Eight lanes, from x[0..7] to y[0..7].
-inline void exp2f8(float* y, const float* x, const Table& T) {
-    const __m256 xv = _mm256_loadu_ps(x);
-    const __m256 shift = _mm256_set1_ps(exp2f_shift);
-    const __m256 t = _mm256_add_ps(xv, shift);
-    // pattern(t) = 0x49400000 + m, in the lane order 0 1 4 5 2 3 6 7.
-    const __m256i tbits = _mm256_permute4x64_epi64(_mm256_castps_si256(t), 0xD8);
+constexpr int groups = 2;           // of eight arguments, per step
+constexpr int vectors = 2 * groups;  // of four binary64 lanes
+constexpr std::size_t step = 8 * groups;
 
-    // Entry n = pattern(t) & 15, plus pattern(t) << 48 in 64 bits, that is
-    // pattern(t) << 16 added to its high word: the entry times 2^k, exactly
-    // (exp2f_scaled_table).
-    const __m256i upper = _mm256_srai_epi32(_mm256_slli_epi32(tbits, 28), 31);
-    const __m256i lo = _mm256_xor_si256(_mm256_permutevar8x32_epi32(T.lo, tbits),
-                                        _mm256_and_si256(upper, _mm256_permutevar8x32_epi32(T.lo_xor, tbits)));
-    __m256i hi = _mm256_xor_si256(_mm256_permutevar8x32_epi32(T.hi, tbits),
-                                  _mm256_and_si256(upper, _mm256_permutevar8x32_epi32(T.hi_xor, tbits)));
-    hi = _mm256_add_epi32(hi, _mm256_slli_epi32(tbits, 16));
-    const __m256d s0 = _mm256_castsi256_pd(_mm256_unpacklo_epi32(lo, hi));  // lanes 0-3
-    const __m256d s1 = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // lanes 4-7
+// The loops over the groups and vectors below are unrolled at every
+// optimisation level that inlines, so that the arrays live in registers
+// (at -O2 GCC would otherwise keep them in memory, at a third of the speed).
+#define EXP2F_UNROLL _Pragma("GCC unroll 4")
 
-    const __m256 z = _mm256_sub_ps(xv, _mm256_sub_ps(t, shift));  // exact
-    const __m128 y0 = _mm256_cvtpd_ps(exp2f_evaluate(s0, _mm256_cvtps_pd(_mm256_castps256_ps128(z))));
-    const __m128 y1 = _mm256_cvtpd_ps(exp2f_evaluate(s1, _mm256_cvtps_pd(_mm256_extractf128_ps(z, 1))));
+// exp2f's answers in the lanes of a group of eight that hold special
+// arguments (|x| >= 128 or NaN); the others keep r.
+inline __m256 fix_special(__m256 r, __m256 x) {
+    r = _mm256_blendv_ps(r, _mm256_set1_ps(__builtin_huge_valf()), _mm256_cmp_ps(x, _mm256_set1_ps(128.0f), _CMP_GE_OQ));
+    r = _mm256_andnot_ps(_mm256_cmp_ps(x, _mm256_set1_ps(-150.0f), _CMP_LE_OQ), r);
+    return _mm256_blendv_ps(r, _mm256_add_ps(x, x), _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
+}
 
-    const __m256i ax = _mm256_and_si256(_mm256_castps_si256(xv), _mm256_set1_epi32(0x7FFFFFFF));
-    const __m256i special = _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(big_or_special - 1));
-    if (_mm256_testz_si256(special, special)) [[likely]] {
-        _mm_storeu_ps(y, y0);
-        _mm_storeu_ps(y + 4, y1);
-        return;
+// Sixteen lanes, from x[0..15] to y[0..15].  Kept out of line: inlined
+// into the loop (and the tail) it ran 5% slower with GCC 12 at -O3, and out
+// of line it runs at the same speed at -O2 and -O3 with GCC and Clang.
+[[gnu::noinline]] void exp2f16(float* y, const float* x, const Table& T) {
+    const __m256d shift = _mm256_set1_pd(shift64);
+    __m256d xd[vectors], t[vectors], z[vectors], s[vectors], r[vectors];
+    EXP2F_UNROLL for (int i = 0; i < vectors; ++i) xd[i] = _mm256_cvtps_pd(_mm_loadu_ps(x + 4 * i));  // exact
+    EXP2F_UNROLL for (int i = 0; i < vectors; ++i) t[i] = _mm256_add_pd(xd[i], shift);
+    EXP2F_UNROLL for (int i = 0; i < vectors; ++i) z[i] = _mm256_sub_pd(xd[i], _mm256_sub_pd(t[i], shift));  // exact
+
+    EXP2F_UNROLL for (int g = 0; g < groups; ++g) {
+        // m of arguments 0 1 4 5 2 3 6 7 of the group, and the entry n =
+        // m & 15 plus m << 48 in 64 bits, that is m << 16 added to its high
+        // word: the entry times 2^k, exactly (exp2f_scaled_table).
+        const __m256i m = _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castpd_ps(t[2 * g]), _mm256_castpd_ps(t[2 * g + 1]), 0x88));
+        const __m256i upper = _mm256_srai_epi32(_mm256_slli_epi32(m, 28), 31);
+        const __m256i lo = _mm256_xor_si256(_mm256_permutevar8x32_epi32(T.lo, m),
+                                            _mm256_and_si256(upper, _mm256_permutevar8x32_epi32(T.lo_xor, m)));
+        __m256i hi = _mm256_xor_si256(_mm256_permutevar8x32_epi32(T.hi, m),
+                                      _mm256_and_si256(upper, _mm256_permutevar8x32_epi32(T.hi_xor, m)));
+        hi = _mm256_add_epi32(hi, _mm256_slli_epi32(m, 16));
+        s[2 * g] = _mm256_castsi256_pd(_mm256_unpacklo_epi32(lo, hi));      // arguments 0-3
+        s[2 * g + 1] = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // arguments 4-7
     }
-    __m256 r = _mm256_insertf128_ps(_mm256_castps128_ps256(y0), y1, 1);
-    r = _mm256_blendv_ps(r, _mm256_set1_ps(__builtin_huge_valf()), _mm256_cmp_ps(xv, _mm256_set1_ps(128.0f), _CMP_GE_OQ));
-    r = _mm256_andnot_ps(_mm256_cmp_ps(xv, _mm256_set1_ps(-150.0f), _CMP_LE_OQ), r);
-    r = _mm256_blendv_ps(r, _mm256_add_ps(xv, xv), _mm256_cmp_ps(xv, xv, _CMP_UNORD_Q));
-    _mm256_storeu_ps(y, r);
+
+    EXP2F_UNROLL for (int i = 0; i < vectors; ++i) r[i] = exp2f_evaluate(s[i], z[i]);
+
+    __m256 xs[groups], ys[groups];
+    __m256i special = _mm256_setzero_si256();
+    EXP2F_UNROLL for (int g = 0; g < groups; ++g) {
+        xs[g] = _mm256_loadu_ps(x + 8 * g);
+        const __m256i ax = _mm256_and_si256(_mm256_castps_si256(xs[g]), _mm256_set1_epi32(0x7FFFFFFF));
+        special = _mm256_or_si256(special, _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(big_or_special - 1)));
+        ys[g] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
+    }
+    if (!_mm256_testz_si256(special, special)) [[unlikely]] {
+        EXP2F_UNROLL for (int g = 0; g < groups; ++g) ys[g] = fix_special(ys[g], xs[g]);
+    }
+    EXP2F_UNROLL for (int g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
 }
 
 }  // namespace
@@ -108,12 +152,12 @@ inline void exp2f8(float* y, const float* x, const Table& T) {
 extern "C" void exp2f_array_avx2(float* y, const float* x, std::size_t n) {
     const Table T = load_table();
     std::size_t i = 0;
-    for (; n - i >= 8; i += 8) exp2f8(y + i, x + i, T);
+    for (; n - i >= step; i += step) exp2f16(y + i, x + i, T);
     if (i < n) {
-        // The last 1 to 7 arguments, through a zero-padded vector.
-        float buf[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        // The last 1 to 15 arguments, through a zero-padded buffer.
+        float buf[step] = {};
         std::memcpy(buf, x + i, (n - i) * sizeof(float));
-        exp2f8(buf, buf, T);
+        exp2f16(buf, buf, T);
         std::memcpy(y + i, buf, (n - i) * sizeof(float));
     }
 }

@@ -35,7 +35,7 @@ std::vector<Variant> variants() {
 #if EXP2F_X86_KERNELS
     __builtin_cpu_init();
     v.push_back({"sse2", exp2f_array_sse2, 4, true, true});
-    v.push_back({"avx2", exp2f_array_avx2, 8, true, __builtin_cpu_supports("avx2") != 0});
+    v.push_back({"avx2", exp2f_array_avx2, 16, true, __builtin_cpu_supports("avx2") != 0});
 #endif
     return v;
 }
