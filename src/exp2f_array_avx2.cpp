@@ -88,8 +88,8 @@ inline Table load_table() {
             _mm256_load_si256(reinterpret_cast<const __m256i*>(table_words.hi_xor))};
 }
 
-constexpr int groups = 2;           // of eight arguments, per step
-constexpr int vectors = 2 * groups;  // of four binary64 lanes
+constexpr std::size_t groups = 2;            // of eight arguments, per step
+constexpr std::size_t vectors = 2 * groups;  // of four binary64 lanes
 constexpr std::size_t step = 8 * groups;
 
 // The loops over the groups and vectors below are unrolled at every
@@ -111,11 +111,11 @@ inline __m256 fix_special(__m256 r, __m256 x) {
 [[gnu::noinline]] void exp2f16(float* y, const float* x, const Table& T) {
     const __m256d shift = _mm256_set1_pd(shift64);
     __m256d xd[vectors], t[vectors], z[vectors], s[vectors], r[vectors];
-    EXP2F_UNROLL for (int i = 0; i < vectors; ++i) xd[i] = _mm256_cvtps_pd(_mm_loadu_ps(x + 4 * i));  // exact
-    EXP2F_UNROLL for (int i = 0; i < vectors; ++i) t[i] = _mm256_add_pd(xd[i], shift);
-    EXP2F_UNROLL for (int i = 0; i < vectors; ++i) z[i] = _mm256_sub_pd(xd[i], _mm256_sub_pd(t[i], shift));  // exact
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) xd[i] = _mm256_cvtps_pd(_mm_loadu_ps(x + 4 * i));  // exact
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) t[i] = _mm256_add_pd(xd[i], shift);
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) z[i] = _mm256_sub_pd(xd[i], _mm256_sub_pd(t[i], shift));  // exact
 
-    EXP2F_UNROLL for (int g = 0; g < groups; ++g) {
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
         // m of arguments 0 1 4 5 2 3 6 7 of the group, and the entry n =
         // m & 15 plus m << 48 in 64 bits, that is m << 16 added to its high
         // word: the entry times 2^k, exactly (exp2f_scaled_table).
@@ -131,20 +131,20 @@ inline __m256 fix_special(__m256 r, __m256 x) {
         s[2 * g + 1] = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // arguments 4-7
     }
 
-    EXP2F_UNROLL for (int i = 0; i < vectors; ++i) r[i] = exp2f_evaluate(s[i], z[i]);
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = exp2f_evaluate(s[i], z[i]);
 
     __m256 xs[groups], ys[groups];
     __m256i special = _mm256_setzero_si256();
-    EXP2F_UNROLL for (int g = 0; g < groups; ++g) {
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
         xs[g] = _mm256_loadu_ps(x + 8 * g);
         const __m256i ax = _mm256_and_si256(_mm256_castps_si256(xs[g]), _mm256_set1_epi32(0x7FFFFFFF));
         special = _mm256_or_si256(special, _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(big_or_special - 1)));
         ys[g] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
     }
     if (!_mm256_testz_si256(special, special)) [[unlikely]] {
-        EXP2F_UNROLL for (int g = 0; g < groups; ++g) ys[g] = fix_special(ys[g], xs[g]);
+        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = fix_special(ys[g], xs[g]);
     }
-    EXP2F_UNROLL for (int g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
 }
 
 }  // namespace
