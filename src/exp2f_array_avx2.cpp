@@ -92,9 +92,10 @@ constexpr std::size_t groups = 2;            // of eight arguments, per step
 constexpr std::size_t vectors = 2 * groups;  // of four binary64 lanes
 constexpr std::size_t step = 8 * groups;
 
-// The loops over the groups and vectors below are unrolled at every
-// optimisation level that inlines, so that the arrays live in registers
-// (at -O2 GCC would otherwise keep them in memory, at a third of the speed).
+// The loops over the groups and vectors below are unrolled whatever the
+// optimisation level, so that the arrays live in registers: without the
+// pragma GCC 12 at -O2 leaves four of them rolled, the arrays indexed in
+// memory, and the routine takes about 1.5 times as long.
 #define EXP2F_UNROLL _Pragma("GCC unroll 4")
 
 // exp2f's answers in the lanes of a group of eight that hold special
