@@ -33,9 +33,11 @@
 //
 // Two groups of eight per step, each statement written for all four
 // vectors, so that the processor finds the independent work of the second
-// group next to the dependent chain of the first: 6% (GCC 12) to 10%
-// (Clang 14) less time per argument than one group per step, 15% less for
-// subnormal results, on the development machine.
+// group next to the dependent chain of the first.  (With one group per
+// step the binary64 reduction alone gained nothing; with both, the routine
+// takes 6% (GCC 12) to 10% (Clang 14) less time per argument than the
+// binary32 reduction one group at a time did, 15% less for subnormal
+// results, on the development machine.)
 //
 // Only intrinsics and functions with internal linkage (this file's and
 // exp2f_constants.h's) are used, so no code compiled here for AVX2 can be
