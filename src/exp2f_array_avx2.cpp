@@ -33,8 +33,9 @@
 //
 // Two groups of eight per step, each statement written for all four
 // vectors, so that the processor finds the independent work of the second
-// group next to the dependent chain of the first.  (With one group per
-// step the binary64 reduction alone gained nothing; with both, the routine
+// group next to the dependent chain of the first.  (Either change alone,
+// the binary64 reduction one group at a time or two groups with the
+// binary32 reduction, gained at most 2%; with both, the routine
 // takes 6% (GCC 12) to 10% (Clang 14) less time per argument than the
 // binary32 reduction one group at a time did, 15% less for subnormal
 // results, on the development machine.)
