@@ -19,9 +19,12 @@
 #ifndef EXP2F_H
 #define EXP2F_H
 
-#ifdef __cplusplus
+/* <cmath> where the C++ library has one; a freestanding C++ toolchain
+ * (bare-metal, with a C library but no C++ library) falls back on the C
+ * library's <math.h>, and builds with neither get this declaration alone. */
+#if defined(__cplusplus) && (!defined(__has_include) || __has_include(<cmath>))
 #include <cmath>
-#else
+#elif !defined(__has_include) || __has_include(<math.h>)
 #include <math.h>
 #endif
 #include <stddef.h> /* size_t, in C and C++ alike */

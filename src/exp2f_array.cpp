@@ -6,7 +6,7 @@
 // SSE2, and keeps the choice in an atomic pointer.  Threads that make their
 // first call at once may each make the (same) choice; none sees a torn
 // pointer.  Elsewhere it is a loop over exp2f.
-#include <cstddef>
+#include <stddef.h>
 
 #include "exp2f.h"
 #include "exp2f_array.h"
@@ -15,8 +15,8 @@
 #include <atomic>
 #endif
 
-extern "C" void exp2f_array_portable(float* y, const float* x, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) y[i] = exp2f(x[i]);
+extern "C" void exp2f_array_portable(float* y, const float* x, size_t n) {
+    for (size_t i = 0; i < n; ++i) y[i] = exp2f(x[i]);
 }
 
 #if EXP2F_X86_KERNELS
@@ -41,6 +41,6 @@ extern "C" exp2f_array_fn exp2f_array_variant(void) { return exp2f_array_portabl
 
 #endif
 
-extern "C" EXP2F_API void exp2f_array(float* y, const float* x, std::size_t n) {
+extern "C" EXP2F_API void exp2f_array(float* y, const float* x, size_t n) {
     exp2f_array_variant()(y, x, n);
 }

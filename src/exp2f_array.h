@@ -4,22 +4,22 @@
 // shared library exports only exp2f and exp2f_array.
 #pragma once
 
-#include <cstddef>
+#include <stddef.h>
 
 extern "C" {
 
 // y[i] = exp2f(x[i]) one call at a time; every target.
-void exp2f_array_portable(float* y, const float* x, std::size_t n);
+void exp2f_array_portable(float* y, const float* x, size_t n);
 
 #if EXP2F_X86_KERNELS
 // Four lanes per step with SSE2 (every x86-64 processor).
-void exp2f_array_sse2(float* y, const float* x, std::size_t n);
+void exp2f_array_sse2(float* y, const float* x, size_t n);
 // Eight lanes per step with AVX2; only on a processor that has it.
-void exp2f_array_avx2(float* y, const float* x, std::size_t n);
+void exp2f_array_avx2(float* y, const float* x, size_t n);
 #endif
 
 // The variant that exp2f_array calls on this processor.
-using exp2f_array_fn = void (*)(float*, const float*, std::size_t);
+using exp2f_array_fn = void (*)(float*, const float*, size_t);
 exp2f_array_fn exp2f_array_variant(void);
 
 }  // extern "C"

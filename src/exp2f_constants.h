@@ -6,9 +6,10 @@
 // one instruction set is never shared with another file's.
 #pragma once
 
-#include <array>
-#include <bit>
-#include <cstdint>
+// Only what the compiler itself provides: the library builds freestanding,
+// with no C++ standard library (bare-metal toolchains ship none).
+#include <stddef.h>
+#include <stdint.h>
 
 namespace {
 
@@ -58,11 +59,16 @@ constexpr double exp2f_table[16] = {
 // Since c = 16 (c >> 4) + (c & 15), (c >> 4) << 52 = (c << 48) - ((c & 15) << 48)
 // = (pattern(t) << 48) + (8 << 48) - (((n + 8) & 15) << 48), and the last
 // two terms depend on n alone, so they are folded into the table here.
-constexpr std::array<std::uint64_t, 16> exp2f_scaled_table = [] {
-    std::array<std::uint64_t, 16> bits{};
+struct exp2f_words16 {
+    uint64_t w[16];
+    constexpr uint64_t operator[](size_t i) const { return w[i]; }
+    constexpr const uint64_t* data() const { return w; }
+};
+constexpr exp2f_words16 exp2f_scaled_table = [] {
+    exp2f_words16 bits{};
     for (unsigned n = 0; n < 16; ++n) {
         const unsigned i = (n + 8) & 15;
-        bits[n] = std::bit_cast<std::uint64_t>(exp2f_table[i]) - (std::uint64_t{i} << 48) + (std::uint64_t{8} << 48);
+        bits.w[n] = __builtin_bit_cast(uint64_t, exp2f_table[i]) - (uint64_t{i} << 48) + (uint64_t{8} << 48);
     }
     return bits;
 }();

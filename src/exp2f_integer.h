@@ -97,16 +97,15 @@
 //   value nor the tie detection.
 #pragma once
 
-#include <bit>
-#include <cstdint>
+#include <stdint.h>
 
 namespace {
 namespace exp2f_integer {
 
-using u32 = std::uint32_t;
-using u64 = std::uint64_t;
-using i32 = std::int32_t;
-using i64 = std::int64_t;
+using u32 = uint32_t;
+using u64 = uint64_t;
+using i32 = int32_t;
+using i64 = int64_t;
 
 // A positive binary64 value m * 2^e, m in [2^52, 2^53).
 struct F64 {
@@ -121,12 +120,12 @@ struct F24 {
 };
 
 constexpr F64 unpack(double d) {  // positive normal d
-    const u64 b = std::bit_cast<u64>(d);
+    const u64 b = __builtin_bit_cast(u64, d);
     return {(b & 0xFFFFFFFFFFFFFull) | 1ull << 52, static_cast<int>(b >> 52) - 1075};
 }
 
 constexpr F24 unpack(float f) {  // positive normal f
-    const u32 b = std::bit_cast<u32>(f);
+    const u32 b = __builtin_bit_cast(u32, f);
     return {(b & 0x7FFFFF) | 0x800000u, static_cast<int>(b >> 23) - 150};
 }
 
@@ -308,14 +307,14 @@ constexpr F64 entry(u32 i) {
     const bool xneg = (ix >> 31) != 0;
     const unsigned sh = 146 - ex;
     u32 mabs = 0;   // |m| = round(16|x|), ties to even
-    std::int32_t zi;     // z = sign(x) zi 2^(ex - 150), exactly x - m/16
+    int32_t zi;     // z = sign(x) zi 2^(ex - 150), exactly x - m/16
     if (sh < 25) {  // otherwise 16|x| < 1/2 and m = 0
         mabs = round_shift(mx, sh);
-        zi = static_cast<std::int32_t>(mx) - static_cast<std::int32_t>(mabs << sh);
+        zi = static_cast<int32_t>(mx) - static_cast<int32_t>(mabs << sh);
     } else {
-        zi = static_cast<std::int32_t>(mx);
+        zi = static_cast<int32_t>(mx);
     }
-    const std::int32_t m = xneg ? -static_cast<std::int32_t>(mabs) : static_cast<std::int32_t>(mabs);
+    const int32_t m = xneg ? -static_cast<int32_t>(mabs) : static_cast<int32_t>(mabs);
     const int k = (m + 8) >> 4;  // floor((m + 8)/16): 2^x = 2^k 2^(j/16) 2^z
     const F64 s = entry(static_cast<u32>(m + 8) & 15);
 
@@ -324,7 +323,7 @@ constexpr F64 entry(u32 i) {
     if (zi != 0) {
         const bool sgn = xneg != (zi < 0);
         const u32 za = static_cast<u32>(zi < 0 ? -zi : zi);
-        const int lz = std::countl_zero(za) - 8;
+        const int lz = __builtin_clz(za) - 8;
         const F24 z = {za << lz, static_cast<int>(ex) - 150 - lz};
 
         const F64 u = mul(s, z);                                   // s z

@@ -80,10 +80,8 @@
 #include "exp2f.h"
 #include "exp2f_constants.h"
 
-#include <bit>
-#include <cfloat>
-#include <cstdint>
-#include <limits>
+#include <float.h>
+#include <stdint.h>
 
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
 #error "exp2f needs binary32/binary64 expressions evaluated in their own width (FLT_EVAL_METHOD == 0); on 32-bit x86 build with -msse2 -mfpmath=sse"
@@ -96,7 +94,11 @@
 #endif
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8);
-static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559);
+// IEEE 754 binary32 and binary64 with subnormals, radix 2 (the compiler's
+// own macros: the library needs no C++ standard library).
+static_assert(FLT_RADIX == 2 && FLT_MANT_DIG == 24 && FLT_MAX_EXP == 128 && FLT_MIN_EXP == -125);
+static_assert(DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && DBL_MIN_EXP == -1021);
+static_assert(__FLT_HAS_DENORM__ && __DBL_HAS_DENORM__ && __FLT_HAS_INFINITY__ && __FLT_HAS_QUIET_NAN__);
 
 namespace {
 
@@ -109,10 +111,10 @@ constexpr float exp2f_overflow_factor = 0x1p100f;
 volatile float exp2f_underflow_factor = 0x1p-100f;
 
 // Classification thresholds on the pattern without its sign.
-constexpr std::uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
-constexpr std::uint32_t inf_or_nan = 0x7F800000;
-constexpr std::uint32_t tiny = 0x33000000;            // |x| <= 2^-25
-constexpr std::uint32_t main_limit = 0x43160000;      // |x| < 150
+constexpr uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
+constexpr uint32_t inf_or_nan = 0x7F800000;
+constexpr uint32_t tiny = 0x33000000;            // |x| <= 2^-25
+constexpr uint32_t main_limit = 0x43160000;      // |x| < 150
 
 // Hides a value from the optimiser so that an operation on it cannot be
 // evaluated at compile time.  Costs nothing on the main path.
@@ -138,10 +140,10 @@ inline T opaque(T v) {
 [[maybe_unused]] inline float main_path_ieee(float x) {  // unused in integer builds
     // Step 2: reduction.
     const float t = x + exp2f_shift;
-    const std::uint32_t tbits = std::bit_cast<std::uint32_t>(t);  // 0x49400000 + m
+    const uint32_t tbits = __builtin_bit_cast(uint32_t, t);  // 0x49400000 + m
     // s = exp2f_table[j + 8] * 2^k, exactly (see exp2f_scaled_table).
-    const double s = std::bit_cast<double>(exp2f_scaled_table[tbits & 15] +
-                                           (static_cast<std::uint64_t>(tbits) << 48));
+    const double s = __builtin_bit_cast(double, exp2f_scaled_table[tbits & 15] +
+                                           (static_cast<uint64_t>(tbits) << 48));
     const float m16 = t - exp2f_shift;  // m/16, exact
     const float zf = x - m16;           // exact, |z| <= 1/32
     const double z = zf;                // exact widening
@@ -178,9 +180,9 @@ namespace {
 // +inf with the overflow and inexact exceptions, formed at run time.
 inline float overflow() { return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor); }
 
-inline float main_path([[maybe_unused]] float x, [[maybe_unused]] std::uint32_t ix) {
+inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 #if EXP2F_INTEGER_EVAL
-    return std::bit_cast<float>(exp2f_integer::main_path(ix));
+    return __builtin_bit_cast(float, exp2f_integer::main_path(ix));
 #else
     return main_path_ieee(x);
 #endif
@@ -188,8 +190,8 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] std::uint32_t 
 }  // namespace
 
 extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
-    const std::uint32_t ix = std::bit_cast<std::uint32_t>(x);
-    const std::uint32_t ax = ix & 0x7FFFFFFF;
+    const uint32_t ix = __builtin_bit_cast(uint32_t, x);
+    const uint32_t ax = ix & 0x7FFFFFFF;
 
     // One unsigned comparison sends every 2^-25 < |x| < 150 this way (ax -
     // (tiny + 1) wraps to a large value for ax <= tiny), and a signed one
@@ -197,7 +199,7 @@ extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
     // subnormal range (-150, -128] included, takes the same two predictable
     // branches.
     if (ax - (tiny + 1) < main_limit - (tiny + 1)) [[likely]] {
-        if (static_cast<std::int32_t>(ix) < static_cast<std::int32_t>(big_or_special)) [[likely]]
+        if (static_cast<int32_t>(ix) < static_cast<int32_t>(big_or_special)) [[likely]]
             return main_path(x, ix);
         return overflow();  // 128 <= x < 150
     }
