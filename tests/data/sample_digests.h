@@ -1,6 +1,6 @@
-// sample_digests.h - the reference model's digests (tests/model/digest.h)
+// sample_digests.h - the reference model's digests (model/digest.h)
 // over a sample of patterns: patterns first + i * stride, i < count.
-// Written by tests/model/make_sample_digests.cpp; do not edit.  Regenerate:
+// Written by model/make_sample_digests.cpp; do not edit.  Regenerate:
 //   cmake --build build/default --target regenerate-sample-digests
 #pragma once
 

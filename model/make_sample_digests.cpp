@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(f,
-        "// sample_digests.h - the reference model's digests (tests/model/digest.h)\n"
+        "// sample_digests.h - the reference model's digests (model/digest.h)\n"
         "// over a sample of patterns: patterns first + i * stride, i < count.\n"
-        "// Written by tests/model/make_sample_digests.cpp; do not edit.  Regenerate:\n"
+        "// Written by model/make_sample_digests.cpp; do not edit.  Regenerate:\n"
         "//   cmake --build build/default --target regenerate-sample-digests\n"
         "#pragma once\n\n#include <cstdint>\n\nnamespace exp2f_samples {\n\n"
         "struct Sample {\n    const char* what;\n    std::uint32_t first, count, stride;\n"
