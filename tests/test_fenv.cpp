@@ -3,7 +3,7 @@
 // set, raises none but those of its own arithmetic, and leaves the rounding
 // mode and the control bits as they were.  Its results are defined under
 // round-to-nearest; under the other rounding modes, and with flush-to-zero
-// or denormals-are-zero set by the caller (x86-64's MXCSR, as -ffast-math
+// or denormals-are-zero set by the caller (x86's MXCSR, as -ffast-math
 // programs set at start-up), these tests pin what a caller gets.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__SSE2__)
+// x86-64, and 32-bit x86 built for SSE2 arithmetic (-mfpmath=sse): the
+// routine's operations are SSE instructions governed by MXCSR.
+#if (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2_MATH__))) && defined(__SSE2__)
 #include <xmmintrin.h>
 #define EXP2F_HAVE_MXCSR 1
 #endif
@@ -270,7 +272,7 @@ TEST(Fenv, FlushToZeroFlushesSubnormalResults) {
     }
     EXPECT_GT(flushed, 20000);
 #else
-    GTEST_SKIP() << "flush-to-zero is tested on x86-64 (MXCSR) only";
+    GTEST_SKIP() << "flush-to-zero is tested on x86 with SSE2 arithmetic (MXCSR) only";
 #endif
 }
 
@@ -302,7 +304,7 @@ TEST(Fenv, DenormalsAreZeroChangesNoResult) {
             EXPECT_EQ(got_flags[k], want_flags[k]) << hex(xs[k]);
     }
 #else
-    GTEST_SKIP() << "denormals-are-zero is tested on x86-64 (MXCSR) only";
+    GTEST_SKIP() << "denormals-are-zero is tested on x86 with SSE2 arithmetic (MXCSR) only";
 #endif
 }
 
