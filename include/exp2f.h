@@ -30,8 +30,17 @@
 #include <stddef.h> /* size_t, in C and C++ alike */
 
 /* Symbol visibility: the shared library is built with hidden visibility by
- * default and exports exactly what is marked EXP2F_API. */
-#if defined(EXP2F_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
+ * default and exports exactly what is marked EXP2F_API.  A Windows DLL
+ * exports what its objects mark dllexport (EXP2F_BUILDING_DLL, set for the
+ * DLL's build alone); programs need no mark to call it, nor to link the
+ * static library. */
+#if defined(_WIN32)
+#if defined(EXP2F_BUILDING_DLL)
+#define EXP2F_API __declspec(dllexport)
+#else
+#define EXP2F_API
+#endif
+#elif defined(EXP2F_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
 #define EXP2F_API __attribute__((visibility("default")))
 #else
 #define EXP2F_API
