@@ -1,0 +1,28 @@
+// wasi.mjs PROGRAM.wasm ARGS...: runs a WASI command module (a test
+// program built by the wasm32 toolchain) under Node's WASI, with the
+// arguments given and no access to the file system, and exits with the
+// program's exit status.  The wasm32 toolchain's CMAKE_CROSSCOMPILING_EMULATOR.
+import { readFile } from "node:fs/promises";
+import process from "node:process";
+
+// Node prints an experimental-feature warning on first use of node:wasi;
+// it says nothing about the program, so it is left out of the test output.
+process.removeAllListeners("warning");
+const { WASI } = await import("node:wasi");
+
+const [program, ...args] = process.argv.slice(2);
+if (!program) {
+    process.stderr.write("wasi.mjs: usage: node wasi.mjs PROGRAM.wasm [ARGS...]\n");
+    process.exit(2);
+}
+let bytes;
+try {
+    bytes = await readFile(program);
+} catch (e) {
+    process.stderr.write(`wasi.mjs: cannot read ${program}: ${e.message}\n`);
+    process.exit(2);
+}
+const wasi = new WASI({ version: "preview1", args: [program, ...args], env: {}, returnOnExit: true });
+const module = await WebAssembly.compile(bytes);
+const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+process.exitCode = wasi.start(instance);
