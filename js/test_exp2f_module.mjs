@@ -125,7 +125,8 @@ if (modelFile) {
     check(model.length === 4096, `${modelFile}: ${model.length} chunk digests`);
     // The 4096 chunks of 2^20 patterns, shared out among worker threads,
     // each with its own instance of the module.
-    const threads = Math.max(1, Math.min(os.availableParallelism(), 16));
+    const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;  // the former from Node 18.14
+    const threads = Math.max(1, Math.min(cores, 16));
     const parts = await Promise.all(Array.from({ length: threads }, (_, k) => new Promise((resolve, reject) => {
         const worker = new Worker(new URL(import.meta.url), { workerData: { folder, model, first: k, step: threads } });
         worker.once("message", resolve);
