@@ -16,8 +16,9 @@
 // The module loads exp2f.wasm from the folder it sits in.  The WebAssembly
 // module imports nothing and exports the library's two functions, its
 // memory, and __heap_base, the first byte of memory the library does not
-// use; exp2fArray copies the arguments there, computes the results in
-// place, and copies them out.  No state is kept between calls.
+// use; exp2fArray copies the arguments there (growing the memory when they
+// do not fit, which then stays grown), computes the results in place, and
+// copies them out.  Nothing else is kept between calls.
 
 const url = new URL("./exp2f.wasm", import.meta.url);
 
