@@ -1,8 +1,9 @@
 // The batch routine against scalar exp2f, bit for bit, for each variant
 // built for this target, each called directly (not only the one that
 // exp2f_array picks): every lane position and tail length with special
-// arguments mixed in, misaligned and in place, for all of them; all 2^32
-// patterns for the vectorised ones.  A variant this processor cannot run is
+// arguments mixed in, misaligned and in place, and the results under every
+// rounding mode, for all of them; all 2^32 patterns for the vectorised
+// ones.  A variant this processor cannot run is
 // skipped.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,14 @@
 #include "exp2f.h"
 #include "exp2f_array.h"
 #include "sweep.h"
+
+#include <cfenv>
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+#include <xmmintrin.h>
+#define EXP2F_HAVE_MXCSR 1
+#else
+#define EXP2F_HAVE_MXCSR 0
+#endif
 
 namespace {
 
@@ -141,6 +150,74 @@ TEST(BatchAllPatterns, EveryVectorVariantEqualsScalarExp2f) {
     });
     for (std::size_t k = 0; k < checked.size(); ++k)
         EXPECT_EQ(bad_chunks[k].load(), 0u) << checked[k].name << ": chunks of 2^20 patterns with a difference";
+}
+
+// The caller's floating-point mode: under each rounding mode (and, on
+// x86-64, with flush-to-zero and denormals-are-zero set) every variant gives
+// the round-to-nearest results of exp2f, so the results never depend on the
+// variant the processor runs, and the caller's mode is as it was on return.
+// The sample: every 4099th pattern (all classes of argument, in runs that
+// take every lane and a tail) and arguments whose upward or downward
+// results differ from the nearest ones.
+struct Mode {
+    int round;            // FE_*, or -1 where <cfenv> has no such mode
+    unsigned mxcsr_bits;  // also set in MXCSR on x86-64
+    const char* name;
+};
+const Mode modes[] = {
+    {FE_TONEAREST, 0, "to nearest"},
+#ifdef FE_UPWARD
+    {FE_UPWARD, 0, "upward"},
+#endif
+#ifdef FE_DOWNWARD
+    {FE_DOWNWARD, 0, "downward"},
+#endif
+#ifdef FE_TOWARDZERO
+    {FE_TOWARDZERO, 0, "toward zero"},
+#endif
+#if EXP2F_HAVE_MXCSR
+    {FE_TONEAREST, 0x8040, "flush-to-zero and denormals-are-zero"},
+    {FE_UPWARD, 0x8040, "upward, flush-to-zero and denormals-are-zero"},
+#endif
+};
+
+TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
+    const Variant& v = GetParam();
+    std::vector<float> x;
+    for (std::uint32_t p = 0; p < 0xFFFFF000u; p += 4099) x.push_back(value(p));
+    for (std::uint32_t p : {0x346800A2u, 0x34B60001u, 0xB82E3001u, 0x00000001u, 0x80000001u, 0xC3158000u})
+        for (std::uint32_t k = 0; k < 19; ++k) x.push_back(value(p + k));
+    std::vector<std::uint32_t> want(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) want[i] = scalar(bits(x[i]));
+    int tried = 0;
+    for (const Mode& m : modes) {
+        if (std::fesetround(m.round) != 0 || std::fegetround() != m.round) continue;  // not on this platform
+#if EXP2F_HAVE_MXCSR
+        const unsigned csr = _mm_getcsr();
+        _mm_setcsr(csr | m.mxcsr_bits);
+        const unsigned control = _mm_getcsr() & ~0x3Fu;  // all but the flags
+#endif
+        std::vector<float> y(x.size());
+        v.fn(y.data(), x.data(), x.size());
+        const int round_after = std::fegetround();
+#if EXP2F_HAVE_MXCSR
+        const unsigned control_after = _mm_getcsr() & ~0x3Fu;
+        _mm_setcsr(csr);
+#endif
+        std::fesetround(FE_TONEAREST);
+        ++tried;
+        EXPECT_EQ(round_after, m.round) << v.name << ", " << m.name << ": rounding mode not restored";
+#if EXP2F_HAVE_MXCSR
+        EXPECT_EQ(control_after, control) << v.name << ", " << m.name << ": MXCSR control bits not restored";
+#endif
+        int differ = 0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (exp2f_sweep::fold_nan(bits(y[i])) != want[i] && differ++ < 5)
+                ADD_FAILURE() << v.name << ", " << m.name << ": x = 0x" << std::hex << bits(x[i]) << ": 0x"
+                              << bits(y[i]) << ", to nearest 0x" << want[i];
+        EXPECT_EQ(differ, 0) << v.name << ", " << m.name << ": results other than the round-to-nearest ones";
+    }
+    EXPECT_GE(tried, 1);
 }
 
 // The public entry: the variant it picks is the widest this processor runs,

@@ -1,5 +1,6 @@
 /* A C99 consumer: <math.h> and <exp2f.h> in one file.  Exit status 0 only
- * when exp2f of a variable and of a constant both give this library's bits. */
+ * when exp2f of a variable and of a constant, and exp2f_array, all give
+ * this library's bits: a program never mixes two exp2f's. */
 #include <math.h>
 #include <exp2f.h>
 #include <stdio.h>
@@ -24,5 +25,11 @@ int main(void) {
     int ok = 1;
     ok &= expect("exp2f(variable)", exp2f(v));
     ok &= expect("exp2f(constant)", exp2f(CONSUMER_ARG));
+    {
+        float x[1], y[1];
+        x[0] = v;
+        exp2f_array(y, x, 1);
+        ok &= expect("exp2f_array", y[0]);
+    }
     return ok ? 0 : 1;
 }
