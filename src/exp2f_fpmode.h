@@ -99,7 +99,8 @@ private:
 // WebAssembly): nothing to set.
 class DefaultMode {
 public:
-    DefaultMode() = default;
+    DefaultMode() {}   // NOLINT(modernize-use-equals-default): user-provided, so that an unused one draws no warning
+    ~DefaultMode() {}  // NOLINT(modernize-use-equals-default): the same
     DefaultMode(const DefaultMode&) = delete;
     DefaultMode& operator=(const DefaultMode&) = delete;
 };
