@@ -12,7 +12,9 @@
 #     control register unchanged after loading it, and this library's bits;
 #   - neither the library nor the consumer linked with it statically (under
 #     link-time optimisation in the ipo row) holds a fused multiply-add, and
-#     exp2f is a function of its own there.
+#     exp2f is a function of its own there; libexp2f.a holds machine code,
+#     not intermediate code that the consumer's link-time optimisation could
+#     inline and recompile.
 cmake_minimum_required(VERSION 3.25)
 set(rows
   # name | CMAKE_C_FLAGS | CMAKE_CXX_FLAGS | CMAKE_SHARED_LINKER_FLAGS | IPO | needs
@@ -62,6 +64,12 @@ foreach(file ${shared} ${WORK}/app_c ${WORK}/portable_static)
   run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f>:" "-DFORBID=${fused}"
       "-DWHAT=fused multiply-add" -P ${SOURCE}/tests/check_binary.cmake)
 endforeach()
+# The static library holds machine code alone, never a compiler's
+# intermediate code, which link-time optimisation would inline into the
+# consumer and recompile under its flags (GCC's .gnu.lto_ sections; LLVM
+# bitcode, which objdump does not read).
+run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-h -DFILE=${WORK}/exp2f/libexp2f.a "-DREQUIRE=s_exp2f[^\n]*file format"
+    "-DFORBID=\\.gnu\\.lto_|\\.llvmbc" "-DWHAT=link-time optimisation's intermediate code" -P ${SOURCE}/tests/check_binary.cmake)
 run(${DLOPEN} ${shared})
 
 set(can_run ON)

@@ -20,11 +20,18 @@ static int expect(const char *what, float y) {
     return ok;
 }
 
+/* Calls in a loop, which a compiler inlines where it can (under link-time
+ * optimisation, if the library let it). */
+static float xs[64], ys[64];
+
 int main(void) {
     volatile float v = CONSUMER_ARG;
-    int ok = 1;
+    int ok = 1, i;
     ok &= expect("exp2f(variable)", exp2f(v));
     ok &= expect("exp2f(constant)", exp2f(CONSUMER_ARG));
+    for (i = 0; i < 64; ++i) xs[i] = v;
+    for (i = 0; i < 64; ++i) ys[i] = exp2f(xs[i]);
+    ok &= expect("exp2f in a loop", ys[63]);
     {
         float x[1], y[1];
         x[0] = v;
