@@ -61,7 +61,7 @@ file(GLOB shared ${WORK}/exp2f/libexp2f.so.*.*.*)
 run(${CMAKE_COMMAND} -DNM=${NM} -DLIB=${shared} -P ${SOURCE}/cmake/check_startup_files.cmake)
 set(fused "\tvf(n)?m(add|sub)")
 foreach(file ${shared} ${WORK}/app_c ${WORK}/portable_static)
-  run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f>:" "-DFORBID=${fused}"
+  run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f(_local)?>:" "-DFORBID=${fused}"
       "-DWHAT=fused multiply-add" -P ${SOURCE}/tests/check_binary.cmake)
 endforeach()
 # The static library holds machine code alone, never a compiler's
