@@ -85,10 +85,12 @@ EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
  * rounding mode and flush-to-zero or denormals-are-zero settings, with
  * every variant (on x86-64 SSE2, or AVX2 when the processor has it, chosen
  * once at the first call; elsewhere a loop over this library's exp2f).  On
- * x86-64, AArch64, 32-bit ARM with an FPU and RISC-V with F it computes in
- * the default mode (round to nearest, no flushing, exceptions masked) and
- * restores the caller's control bits before it returns; on the targets
- * without an FPU the arithmetic has no mode.
+ * x86 (SSE), AArch64, 32-bit ARM with an FPU, RISC-V with F, PowerPC and
+ * s390x it computes in the default mode (round to nearest, no flushing,
+ * exceptions masked) and restores the caller's control bits before it
+ * returns; on the targets without an FPU the arithmetic has no mode.  (On
+ * other processors with floating-point hardware it runs in the caller's
+ * mode, as exp2f does.)
  *
  * Any n, 0 included; y and x need no particular alignment; y == x (in
  * place) is allowed, other overlaps are not.  IEEE exceptions are out of

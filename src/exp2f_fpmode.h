@@ -74,6 +74,37 @@ inline word get() {
 }
 inline void set(word w) { __asm__ __volatile__("fscsr %0" : : "r"(w) : "memory"); }
 #define EXP2F_HAVE_FPMODE 1
+#elif (defined(__powerpc__) || defined(__powerpc64__)) && !defined(_SOFT_FLOAT) && !defined(__NO_FPRS__)
+// FPSCR, read and written through a floating-point register: rounding in
+// bits 0-1, non-IEEE (flushing) mode in bit 2, exception enables in 3-7,
+// all 0 by default; the rest is status, exception flags among them.
+using word = uint64_t;
+constexpr word flag_bits = ~static_cast<word>(0xFF);
+constexpr word default_control = 0;
+inline word get() {
+    double d;
+    __asm__ __volatile__("mffs %0" : "=f"(d) : : "memory");
+    return __builtin_bit_cast(word, d);
+}
+inline void set(word w) {
+    const double d = __builtin_bit_cast(double, w);
+    __asm__ __volatile__("mtfsf 0xff, %0" : : "f"(d) : "memory");
+}
+#define EXP2F_HAVE_FPMODE 1
+#elif defined(__s390__) || defined(__s390x__)
+// FPC: exception masks in bits 24-31 and the binary rounding mode in bits
+// 0-2, all 0 by default; flags, data-exception code and the decimal
+// rounding mode in between.
+using word = uint32_t;
+constexpr word flag_bits = 0x00FFFFF8;
+constexpr word default_control = 0;
+inline word get() {
+    word w;
+    __asm__ __volatile__("efpc %0" : "=d"(w) : : "memory");
+    return w;
+}
+inline void set(word w) { __asm__ __volatile__("sfpc %0" : : "d"(w) : "memory"); }
+#define EXP2F_HAVE_FPMODE 1
 #else
 #define EXP2F_HAVE_FPMODE 0
 #endif
