@@ -26,6 +26,7 @@ namespace {
 }  // namespace
 
 extern "C" void exp2f_array_portable(float* y, const float* x, size_t n) {
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
     const exp2f_fpmode::DefaultMode mode;
     exp2f_loop(y, x, n);
 }

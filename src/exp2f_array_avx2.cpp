@@ -171,6 +171,7 @@ inline __m256 fix_special(__m256 r, __m256 x) {
 }  // namespace
 
 extern "C" void exp2f_array_avx2(float* y, const float* x, std::size_t n) {
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
     const exp2f_fpmode::DefaultMode mode;
     exp2f_array16(y, x, n);
 }

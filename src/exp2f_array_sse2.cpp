@@ -99,6 +99,7 @@ inline __m128 exp2f4(__m128 x) {
 }  // namespace
 
 extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) {
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
     const exp2f_fpmode::DefaultMode mode;
     exp2f_array4(y, x, n);
 }

@@ -161,6 +161,7 @@ TEST(BatchAllPatterns, EveryVectorVariantEqualsScalarExp2f) {
 // results differ from the nearest ones.
 struct Mode {
     int round;            // FE_*, or -1 where <cfenv> has no such mode
+    // cppcheck-suppress unusedStructMember ; read where there is an MXCSR
     unsigned mxcsr_bits;  // also set in MXCSR on x86-64
     const char* name;
 };

@@ -27,20 +27,22 @@ void check(bool ok, const char* what, std::uint32_t x, std::uint32_t got) {
     }
 }
 
-// The digest of exp2f_array's results over a sample, in blocks of 61
-// arguments (so that a vectorised variant runs its main loop and tails of
-// every length).
+// The digest of exp2f_array's results over a sample, in calls of 61
+// arguments (so that a vectorised variant runs its main loop and a tail in
+// each).
 std::uint64_t batch_digest(const exp2f_samples::Sample& s) {
     constexpr std::uint32_t block = 61;
     float in[block], out[block];
     std::uint64_t h = exp2f_sweep::fnv_basis;
     for (std::uint32_t i = 0; i < s.count; i += block) {
         const std::uint32_t n = s.count - i < block ? s.count - i : block;
+        // cppcheck-suppress knownConditionTrueFalse ; n >= 1 here (cppcheck misreads the bound)
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint32_t x = s.first + (i + k) * s.stride;
             std::memcpy(&in[k], &x, sizeof x);
         }
         exp2f_array(out, in, n);
+        // cppcheck-suppress knownConditionTrueFalse ; n >= 1 here (cppcheck misreads the bound)
         for (std::uint32_t k = 0; k < n; ++k) {
             std::uint32_t y;
             std::memcpy(&y, &out[k], sizeof y);

@@ -63,14 +63,14 @@ int main(int argc, char **argv) {
 
     void *lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
-        fprintf(stderr, "dlopen: %s\n", dlerror());
+        fprintf(stderr, "dlopen: %s\n", dlerror()); /* NOLINT(concurrency-mt-unsafe): one thread */
         return 2;
     }
     float (*lib_exp2f)(float) = (float (*)(float))dlsym(lib, "exp2f");
     void (*lib_array)(float *, const float *, size_t) =
         (void (*)(float *, const float *, size_t))dlsym(lib, "exp2f_array");
     if (!lib_exp2f || !lib_array) {
-        fprintf(stderr, "dlsym: %s\n", dlerror());
+        fprintf(stderr, "dlsym: %s\n", dlerror()); /* NOLINT(concurrency-mt-unsafe): one thread */
         return 2;
     }
 
