@@ -21,7 +21,7 @@ set(rows
   "native|-O3 -march=native|-O3 -march=native||OFF|"
   "avx512|-O2 -march=x86-64-v3 -mfma -mavx512f|-O2 -march=x86-64-v3 -mfma -mavx512f||OFF|avx512f"
   "fast-math|-ffast-math|-ffast-math|-Ofast|OFF|"
-  "ipo|-O2 -march=x86-64-v3 -mfma|-O2 -march=x86-64-v3 -mfma||ON|avx2"
+  "ipo|-O2 -march=x86-64-v3 -mfma -flto|-O2 -march=x86-64-v3 -mfma -flto||ON|avx2"
 )
 set(found OFF)
 foreach(row IN LISTS rows)
