@@ -22,9 +22,6 @@
 #include <cfenv>
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
 #include <xmmintrin.h>
-#define EXP2F_HAVE_MXCSR 1
-#else
-#define EXP2F_HAVE_MXCSR 0
 #endif
 
 namespace {
@@ -153,32 +150,57 @@ TEST(BatchAllPatterns, EveryVectorVariantEqualsScalarExp2f) {
 }
 
 // The caller's floating-point mode: under each rounding mode (and, on
-// x86-64, with flush-to-zero and denormals-are-zero set) every variant gives
-// the round-to-nearest results of exp2f, so the results never depend on the
-// variant the processor runs, and the caller's mode is as it was on return.
-// The sample: every 4099th pattern (all classes of argument, in runs that
-// take every lane and a tail) and arguments whose upward or downward
-// results differ from the nearest ones.
+// x86-64 and AArch64, with subnormals flushed: MXCSR FTZ and DAZ, FPCR FZ)
+// every variant gives the round-to-nearest results of exp2f, so the results
+// never depend on the variant the processor runs, and the caller's mode and
+// control register are as they were on return.  The sample: every 4099th
+// pattern (all classes of argument, in runs that take every lane and a
+// tail) and arguments whose upward or downward results differ from the
+// nearest ones.
+//
+// The control register, where the test can reach it: its flush bits, and
+// the bits that are not exception flags.
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+#define EXP2F_HAVE_CONTROL 1
+const char* const control_name = "MXCSR";
+constexpr std::uint64_t flush_bits = 0x8040;  // FTZ and DAZ
+std::uint64_t control() { return _mm_getcsr() & ~0x3Fu; }
+void set_control(std::uint64_t c) { _mm_setcsr(static_cast<unsigned>(c) | (_mm_getcsr() & 0x3Fu)); }
+#elif defined(__aarch64__)
+#define EXP2F_HAVE_CONTROL 1
+const char* const control_name = "FPCR";
+constexpr std::uint64_t flush_bits = 1u << 24;  // FZ
+std::uint64_t control() {
+    std::uint64_t c;
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(c));
+    return c;
+}
+void set_control(std::uint64_t c) { __asm__ __volatile__("msr fpcr, %0" : : "r"(c)); }
+#else
+#define EXP2F_HAVE_CONTROL 0
+#endif
+
 struct Mode {
-    int round;            // FE_*, or -1 where <cfenv> has no such mode
-    // cppcheck-suppress unusedStructMember ; read where there is an MXCSR
-    unsigned mxcsr_bits;  // also set in MXCSR on x86-64
+    int round;   // FE_*
+    bool flush;  // with the flush bits set too
     const char* name;
 };
 const Mode modes[] = {
-    {FE_TONEAREST, 0, "to nearest"},
+    {FE_TONEAREST, false, "to nearest"},
 #ifdef FE_UPWARD
-    {FE_UPWARD, 0, "upward"},
+    {FE_UPWARD, false, "upward"},
 #endif
 #ifdef FE_DOWNWARD
-    {FE_DOWNWARD, 0, "downward"},
+    {FE_DOWNWARD, false, "downward"},
 #endif
 #ifdef FE_TOWARDZERO
-    {FE_TOWARDZERO, 0, "toward zero"},
+    {FE_TOWARDZERO, false, "toward zero"},
 #endif
-#if EXP2F_HAVE_MXCSR
-    {FE_TONEAREST, 0x8040, "flush-to-zero and denormals-are-zero"},
-    {FE_UPWARD, 0x8040, "upward, flush-to-zero and denormals-are-zero"},
+#if EXP2F_HAVE_CONTROL
+    {FE_TONEAREST, true, "flushing subnormals"},
+#ifdef FE_UPWARD
+    {FE_UPWARD, true, "upward, flushing subnormals"},
+#endif
 #endif
 };
 
@@ -193,23 +215,23 @@ TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
     int tried = 0;
     for (const Mode& m : modes) {
         if (std::fesetround(m.round) != 0 || std::fegetround() != m.round) continue;  // not on this platform
-#if EXP2F_HAVE_MXCSR
-        const unsigned csr = _mm_getcsr();
-        _mm_setcsr(csr | m.mxcsr_bits);
-        const unsigned control = _mm_getcsr() & ~0x3Fu;  // all but the flags
+#if EXP2F_HAVE_CONTROL
+        const std::uint64_t saved = control();
+        if (m.flush) set_control(saved | flush_bits);
+        const std::uint64_t before = control();
 #endif
         std::vector<float> y(x.size());
         v.fn(y.data(), x.data(), x.size());
         const int round_after = std::fegetround();
-#if EXP2F_HAVE_MXCSR
-        const unsigned control_after = _mm_getcsr() & ~0x3Fu;
-        _mm_setcsr(csr);
+#if EXP2F_HAVE_CONTROL
+        const std::uint64_t after = control();
+        set_control(saved);
 #endif
         std::fesetround(FE_TONEAREST);
         ++tried;
         EXPECT_EQ(round_after, m.round) << v.name << ", " << m.name << ": rounding mode not restored";
-#if EXP2F_HAVE_MXCSR
-        EXPECT_EQ(control_after, control) << v.name << ", " << m.name << ": MXCSR control bits not restored";
+#if EXP2F_HAVE_CONTROL
+        EXPECT_EQ(after, before) << v.name << ", " << m.name << ": " << control_name << " control bits not restored";
 #endif
         int differ = 0;
         for (std::size_t i = 0; i < x.size(); ++i)
