@@ -78,6 +78,7 @@
 //   exceptions.
 
 #include "exp2f.h"
+#include "exp2f_array.h"
 #include "exp2f_constants.h"
 
 #include <float.h>
@@ -189,7 +190,9 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 }
 }  // namespace
 
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
+// The definition, under the library's own hidden name (exp2f_array.h); the
+// exported exp2f is the same code below.
+extern "C" float exp2f_local(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     const uint32_t ax = ix & 0x7FFFFFFF;
 
@@ -216,3 +219,13 @@ extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
         return overflow();
     return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
 }
+
+// The exported name.  On ELF targets it is a second symbol for the same
+// code, so that the library's own calls of exp2f_local bind to this
+// definition at link time while other objects may still interpose exp2f.
+// Elsewhere it is a function of its own that calls the hidden one.
+#if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_local")));
+#else
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_local(x); }
+#endif

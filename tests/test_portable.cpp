@@ -2,8 +2,8 @@
 // the library gives the committed bits for the edge cases (edge_cases.h) and
 // for every integer power, and the reference model's committed digests over
 // a sample of 2^20 patterns and the neighbourhoods of the thresholds
-// (data/sample_digests.h).  Needs nothing but printf; exits with 0 if all
-// checks pass.
+// (data/sample_digests.h), from exp2f and from exp2f_array.  Needs nothing
+// but printf; exits with 0 if all checks pass.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +25,31 @@ void check(bool ok, const char* what, std::uint32_t x, std::uint32_t got) {
         std::printf("FAIL %s: exp2f(0x%08" PRIx32 ") = 0x%08" PRIx32 "\n", what, x, got);
         ++failures;
     }
+}
+
+// The digest of exp2f_array's results over a sample, in calls of 61
+// arguments (so that a vectorised variant runs its main loop and a tail in
+// each).
+std::uint64_t batch_digest(const exp2f_samples::Sample& s) {
+    constexpr std::uint32_t block = 61;
+    float in[block], out[block];
+    std::uint64_t h = exp2f_sweep::fnv_basis;
+    for (std::uint32_t i = 0; i < s.count; i += block) {
+        const std::uint32_t n = s.count - i < block ? s.count - i : block;
+        // cppcheck-suppress knownConditionTrueFalse ; n >= 1 here (cppcheck misreads the bound)
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint32_t x = s.first + (i + k) * s.stride;
+            std::memcpy(&in[k], &x, sizeof x);
+        }
+        exp2f_array(out, in, n);
+        // cppcheck-suppress knownConditionTrueFalse ; n >= 1 here (cppcheck misreads the bound)
+        for (std::uint32_t k = 0; k < n; ++k) {
+            std::uint32_t y;
+            std::memcpy(&y, &out[k], sizeof y);
+            h = exp2f_sweep::fnv_step(h, exp2f_sweep::fold_nan(y));
+        }
+    }
+    return h;
 }
 
 }  // namespace
@@ -54,6 +79,11 @@ int main() {
                     ok ? "ok  " : "FAIL", s.what, s.count, s.first, s.stride, static_cast<unsigned long long>(d));
         if (!ok) {
             std::printf("     the model's digest is %016llx\n", static_cast<unsigned long long>(s.digest));
+            ++failures;
+        }
+        const std::uint64_t b = batch_digest(s);
+        if (b != s.digest) {
+            std::printf("FAIL %s: exp2f_array's digest is %016llx\n", s.what, static_cast<unsigned long long>(b));
             ++failures;
         }
     }
