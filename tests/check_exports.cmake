@@ -4,12 +4,17 @@
 # EXPECTED is empty): with NM, the dynamic symbols an ELF object defines;
 # with OBJDUMP, the names in a PE file's export table, which `objdump -p`
 # prints after "[Ordinal/Name Pointer] Table" (a file without one exports
-# nothing).
+# nothing), and that it imports no DLL of the compiler's run-time.
 if(DEFINED OBJDUMP)
   execute_process(COMMAND ${OBJDUMP} -p ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   set(tool ${OBJDUMP})
   if(NOT out MATCHES "file format pe")
     message(FATAL_ERROR "${LIB} is not a PE file")
+  endif()
+  # The DLL needs the system's libraries alone: no DLL of the compiler's
+  # run-time (libstdc++, libgcc, winpthread) that a user would have to ship.
+  if(out MATCHES "DLL Name: ((libstdc\\+\\+|libgcc|libwinpthread)[^\n]*)")
+    message(FATAL_ERROR "${LIB} imports ${CMAKE_MATCH_1}")
   endif()
   set(names)
   if(out MATCHES "\\[Ordinal/Name Pointer\\] Table\n(([ \t]+\\[[ 0-9]+\\] [^\n]*\n)*)")
