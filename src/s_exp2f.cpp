@@ -158,15 +158,23 @@ inline T opaque(T v) {
 
 }  // namespace
 
-// The evaluation of the main path, chosen here once for the target.
-// Without floating-point hardware (-mfloat-abi=soft or no FPU on ARM, no F
-// extension on RISC-V) every operation of main_path_ieee is a call of a
-// general software routine; the integer evaluation in exp2f_integer.h gives
-// the same bits in a fraction of the instructions.  A build may choose
+// The evaluation of the main path, chosen here once for the target, by
+// whether binary64 arithmetic is in hardware: main_path_ieee is mostly
+// binary64 operations (seven multiplications, four additions and the two
+// conversions), and where the hardware has none each is a call of a general
+// software routine, whether or not binary32 is in hardware.  There the
+// integer evaluation in exp2f_integer.h gives the same bits in a fraction of
+// the instructions.  On ARM, bit 3 of __ARM_FP says double precision (an
+// FPU with single precision only, such as the Cortex-M4F's FPv4-SP or the
+// Cortex-M33's FPv5-SP, sets bit 2 alone; -mfloat-abi=soft defines
+// __SOFTFP__ and no __ARM_FP); on RISC-V, __riscv_flen is 64 with the D
+// extension, 32 with F alone, undefined with neither.  A build may choose
 // either with -DEXP2F_INTEGER_EVAL=0 or 1 (CMake: EXP2F_FORCE_INTEGER=ON);
 // the tests check both on every host.
 #ifndef EXP2F_INTEGER_EVAL
-#if defined(__SOFTFP__) || (defined(__arm__) && !defined(__ARM_FP)) || (defined(__riscv) && !defined(__riscv_flen))
+#if defined(__arm__) && (defined(__SOFTFP__) || !defined(__ARM_FP) || !(__ARM_FP & 8))
+#define EXP2F_INTEGER_EVAL 1
+#elif defined(__riscv) && (!defined(__riscv_flen) || __riscv_flen < 64)
 #define EXP2F_INTEGER_EVAL 1
 #else
 #define EXP2F_INTEGER_EVAL 0
