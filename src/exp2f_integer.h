@@ -30,9 +30,9 @@
 //          2^-35); otherwise m = 0, z = x and Z is x 2^35 truncated toward
 //          0.  |z| <= 1/32, so |Z| <= 2^30.
 //     An = a_n 2^(34 - 3n) rounded to nearest (A1 2^31 ... A4 2^22), and
-//          s 2^62, exact, in a table of 16 entries built at compile time.
+//          s 2^55, exact, in a table of 16 entries built at compile time.
 //     T3 = A3 + H(Z A4),  T2 = A2 + H(Z T3),  T1 = A1 + H(Z T2),
-//     n  = s 2^62 + floor(Z T1 / 2^4),
+//     n  = s 2^55 + floor(Z T1 / 2^11),
 //   where H(v) = floor(v / 2^32), the high word of a 32 x 32 -> 64-bit
 //   product (exact also where it is formed from 16-bit halves; see
 //   mulhi_narrow and mulhi_narrow16).  Z T1 is formed in full.  Each product of Z by a word of
@@ -46,7 +46,7 @@
 //     D2 = e2 + 8 z D3 - h2        in (-1.907, 0.907]
 //     D1 = e1 + 8 z D2 - h1        in (-1.977, 0.977]
 //   so Z T1 / 2^66 = z t1 + z D1 2^-31, within 1.977 * 2^-36 of P - s, and
-//   n / 2^62 is within 1.977 * 2^-36 + 2^-62 of P.  For |x| < 2^-12 the
+//   n / 2^55 is within 1.977 * 2^-36 + 2^-55 of P.  For |x| < 2^-12 the
 //   truncation of z moves P by less than 2^-35 * 0.6935 (the slope of P
 //   there) and the rest of the error is below 2^-12 * 1.977 * 2^-31; the
 //   total is again below 1.977 * 2^-36.
@@ -54,24 +54,27 @@
 //   |P - r| <= 2^-53 (3.0001 |s z (c1 + z c2)| + |a| + 4.0001 |b| + |r|)
 //   < 3 * 2^-53, from |s z (c1 + z c2)| < 0.0297, |b| < 2.4e-6 and
 //   |a|, |r| < 1.385.
-//   Hence |n / 2^62 - r| < 1.977 * 2^-36 + 3 * 2^-53 + 2^-62 < 2^-35:
-//   |n - r 2^62| < 2^27.  (The largest found over all arguments is
-//   1.25e8 = 2^26.90.)
+//   Hence |n / 2^55 - r| < 1.977 * 2^-36 + 3 * 2^-53 + 2^-55 < 2^-35:
+//   |n - r 2^55| < 2^20.  (The largest found over all arguments is
+//   2^19.90.)
 //
 //   Decision.  On the main path r = 1 exactly (j = 0, z = 0) or r differs
 //   from 1 by more than 2^-29 (for j = 0, z is a nonzero multiple of
 //   ulp(x) >= 2^-28, or z = x with |x| > 2^-25; otherwise r < 0.979 or
-//   r > 1.021), so n and r lie on the same side of 1 (2^62).  If n < 2^62,
-//   n and the bound are doubled and ey = k - 1, else ey = k; then r 2^62
-//   lies in (n - B, n + B) with B = 2^28, n is in [2^62, 2^63), and
-//   y = r 2^62 2^(ey - 62).  The result rounds y at a multiple of 2^d in
-//   n's units: d = 39 for a normal result (24 bits), d = -87 - ey in
-//   [40, 63] for a subnormal one (units of 2^-149; ey >= -150, as k = -150
+//   r > 1.021), so n and r lie on the same side of 1 (2^55).  If n < 2^55,
+//   n and the bound are doubled and ey = k - 1, else ey = k; then r 2^55
+//   lies in (n - B, n + B) with B = 2^21, n is in [2^55, 2^56), and
+//   y = r 2^55 2^(ey - 55).  The result rounds y at a multiple of 2^d in
+//   n's units: d = 32 for a normal result (24 bits), d = -94 - ey in
+//   [33, 56] for a subnormal one (units of 2^-149; ey >= -150, as k = -150
 //   only for x in (-150, -149.53), where j >= 0 and z > 0).  With
-//   v = n + 2^(d-1) - B, the exact r 2^62 + 2^(d-1) lies in (v, v + 2B); if
+//   v = n + 2^(d-1) - B, the exact r 2^55 + 2^(d-1) lies in (v, v + 2B); if
 //   no multiple of 2^d lies in (v, v + 2B], the rounded result is
-//   floor(v / 2^d), and it is not a tie either.  For normal results the
-//   test is on bits 38..7 of v: below 2^32 - 2B/2^7 suffices.
+//   floor(v / 2^d), and it is not a tie either.  The scale puts the
+//   rounding position of a normal result at the word boundary: the high
+//   word of v is the rounded significand, and the test is on its low word
+//   alone, which must be below 2^32 - 2B.  (On 32-bit processors the words
+//   are the registers, so no 64-bit shift is needed.)
 //   Otherwise the exact steps decide.  Over all 2^32 arguments they are
 //   called for 538,913 of the 538,312,702 that take the main path (0.10%),
 //   121 of them with subnormal results.
@@ -258,7 +261,7 @@ constexpr i32 scaled_product(F64 s, F24 c, int sigma) {
     return static_cast<i32>(round_high(hi + (lo >> 32), d));
 }
 
-// Per table entry: s 2^62 (exact), and a_n = s c_n in fixed point, rounded:
+// Per table entry: s 2^55 (exact), and a_n = s c_n in fixed point, rounded:
 // A1 = a1 2^31, A2 = a2 2^28, A3 = a3 2^25, A4 = a4 2^22.
 struct PolyEntry {
     u64 s;
@@ -267,7 +270,7 @@ struct PolyEntry {
 
 constexpr PolyEntry poly_entry(int i) {
     const F64 s = unpack(exp2f_table[i]);
-    return {s.m << (s.e + 62), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
+    return {s.m << (s.e + 55), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
             scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22)};
 }
 
@@ -290,11 +293,11 @@ constexpr bool poly_in_range() {
 }
 static_assert(poly_in_range());
 
-// Table entry i as a binary64 value m 2^e, from s 2^62.
+// Table entry i as a binary64 value m 2^e, from s 2^55.
 constexpr F64 entry(u32 i) {
     const u64 s = poly[i].s;
-    if (s >= u64{1} << 62) return {s >> 10, -52};
-    return {s >> 9, -53};
+    if (s >= u64{1} << 55) return {s >> 3, -52};
+    return {s >> 2, -53};
 }
 
 // The main path for the argument pattern ix (2^-25 < |x| < 128 or
@@ -403,12 +406,12 @@ constexpr i32 mulhi16(i32 a, i32 b) {  // 0 <= b < 2^16
         return mulhi(a, b);
 }
 
-// The bound on |n - r 2^62| after normalisation, in units of 2^-62: the
+// The bound on |n - r 2^55| after normalisation, in units of 2^-55: the
 // error of the evaluation is below 2^-35 (see the header), and doubles
 // with n when r < 1.
-constexpr u64 bound = u64{1} << 28;
+constexpr u64 bound = u64{1} << 21;
 
-// n, the fixed-point value of r 2^62 (|n - r 2^62| < 2^27), and k, for the
+// n, the fixed-point value of r 2^55 (|n - r 2^55| < 2^20), and k, for the
 // argument pattern ix of the main path.
 struct Approximation {
     u64 n;
@@ -441,7 +444,7 @@ inline Approximation approximate(u32 ix) {
     t = e.a2 + mulhi(Z, t);         // 2^28
     t = e.a1 + mulhi(Z, t);         // 2^31
     const i64 q = mul64(Z, t);      // 2^66
-    return {e.s + static_cast<u64>(q >> 4), k};  // in (2^61, 1.39 * 2^62)
+    return {e.s + static_cast<u64>(q >> 11), k};  // in (2^54, 1.39 * 2^55)
 }
 
 // The result's pattern in `out` and true, where the fixed-point value decides
@@ -449,25 +452,24 @@ inline Approximation approximate(u32 ix) {
 inline bool fixed_point(u32 ix, u32& out) {
     const Approximation ap = approximate(ix);
     u64 n = ap.n;
-    int ey = ap.k;  // exponent of the result, once n is in [2^62, 2^63)
-    if (n < u64{1} << 62) {
+    int ey = ap.k;  // exponent of the result, once n is in [2^55, 2^56)
+    if (n < u64{1} << 55) {
         n <<= 1;
         --ey;
     }
     if (ey >= -126) {
-        // Normal: the significand is n / 2^39 rounded.  v = n + 2^38 - bound;
+        // Normal: the significand is n / 2^32 rounded.  v = n + 2^31 - bound;
         // the exact value's v lies in (v, v + 2 bound), which must not
-        // contain a multiple of 2^39.
-        const u64 v = n + ((u64{1} << 38) - bound);
-        const u32 low = static_cast<u32>(v >> 7);  // bits 38..7 of v
-        out = (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(v >> 39);
-        return low < static_cast<u32>(-static_cast<i32>((2 * bound) >> 7));
+        // contain a multiple of 2^32.
+        const u64 v = n + ((u64{1} << 31) - bound);
+        out = (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(v >> 32);
+        return static_cast<u32>(v) < static_cast<u32>(-static_cast<i32>(2 * bound));
     }
     // Subnormal: units of 2^-149, the result is n / 2^d rounded, d in
-    // [40, 63].  With v = n - bound + 2^(d-1), it is floor(v / 2^d) unless
+    // [33, 56].  With v = n - bound + 2^(d-1), it is floor(v / 2^d) unless
     // floor((v + 2 bound) / 2^d) differs; both come from high words, as
-    // d >= 32 and 2^(d-1) is a multiple of 2^32 (n + bound + 2^(d-1) < 2^64).
-    const unsigned dh = static_cast<unsigned>(-87 - ey) - 32;  // in [8, 31]
+    // d > 32 and 2^(d-1) is a multiple of 2^32 (n + bound + 2^(d-1) < 2^64).
+    const unsigned dh = static_cast<unsigned>(-94 - ey) - 32;  // in [1, 24]
     const u32 half = u32{1} << (dh - 1);
     const u32 low_end = (static_cast<u32>((n - bound) >> 32) + half) >> dh;
     const u32 high_end = (static_cast<u32>((n + bound) >> 32) + half) >> dh;

@@ -53,7 +53,7 @@ TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchTheFloatingPoi
             ++n_args;
             const float x = std::bit_cast<float>(ix);
             const std::uint64_t want_n = r_times_2_62(x);
-            const std::uint64_t n = ie::approximate(ix).n;
+            const std::uint64_t n = ie::approximate(ix).n << 7;  // r 2^55 to the scale of want_n
             const std::uint64_t err = n > want_n ? n - want_n : want_n - n;
             if (err > worst) worst = err;
             if (err >= std::uint64_t{1} << 27 && n_beyond++ == 0) first_beyond = ix;
