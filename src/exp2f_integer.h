@@ -477,11 +477,5 @@ inline bool fixed_point(u32 ix, u32& out) {
     return low_end == high_end;
 }
 
-// The main path for the argument pattern ix; returns the result's pattern.
-inline u32 main_path(u32 ix) {
-    u32 r;
-    return fixed_point(ix, r) ? r : exact_main_path(ix);
-}
-
 }  // namespace exp2f_integer
 }  // namespace

@@ -188,12 +188,42 @@ namespace {
 // +inf with the overflow and inexact exceptions, formed at run time.
 inline float overflow() { return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor); }
 
+#if EXP2F_INTEGER_EVAL
+// The exact steps' result as a float, out of line, so that the main path
+// reaches it by a tail call also where floats are returned in FP registers.
+[[gnu::noinline, gnu::cold]] float exact_result(uint32_t ix) {
+    return __builtin_bit_cast(float, exp2f_integer::exact_main_path(ix));
+}
+#endif
+
 inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 #if EXP2F_INTEGER_EVAL
-    return __builtin_bit_cast(float, exp2f_integer::main_path(ix));
+    uint32_t r;
+    if (exp2f_integer::fixed_point(ix, r)) [[likely]]
+        return __builtin_bit_cast(float, r);
+    return exact_result(ix);
 #else
     return main_path_ieee(x);
 #endif
+}
+
+// Every argument but those of the main path (1 in 8 patterns, and rare in
+// use).  Out of line and reached by a tail call, so that the main path
+// needs no stack frame: the run-time products and the calls of software
+// floating-point routines here would otherwise give exp2f one.
+[[gnu::noinline, gnu::cold]] float special(float x, uint32_t ix) {
+    const uint32_t ax = ix & 0x7FFFFFFF;
+    if (ax <= tiny)
+        return x + 1.0f;
+    if (ax >= inf_or_nan) {
+        if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
+            return x + x;  // NaN, or +inf
+        return 0.0f;       // -inf
+    }
+    // Finite, x >= 128 or x <= -150.
+    if (x >= 128.0f)
+        return overflow();
+    return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
 }
 }  // namespace
 
@@ -206,21 +236,8 @@ extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
     // sends x < 128 to the main path: every argument of the main path, the
     // subnormal range (-150, -128] included, takes the same two predictable
     // branches.
-    if (ax - (tiny + 1) < main_limit - (tiny + 1)) [[likely]] {
-        if (static_cast<int32_t>(ix) < static_cast<int32_t>(big_or_special)) [[likely]]
-            return main_path(x, ix);
-        return overflow();  // 128 <= x < 150
-    }
-    // cppcheck-suppress knownConditionTrueFalse ; ax <= tiny fails the first test, since ax - (tiny + 1) wraps
-    if (ax <= tiny)
-        return x + 1.0f;
-    if (ax >= inf_or_nan) {
-        if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
-            return x + x;  // NaN, or +inf
-        return 0.0f;       // -inf
-    }
-    // Finite, |x| >= 150.
-    if (x >= 128.0f)
-        return overflow();
-    return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
+    if (ax - (tiny + 1) < main_limit - (tiny + 1) &&
+        static_cast<int32_t>(ix) < static_cast<int32_t>(big_or_special)) [[likely]]
+        return main_path(x, ix);
+    return special(x, ix);
 }
