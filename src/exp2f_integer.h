@@ -1,9 +1,10 @@
 // exp2f_integer.h - the main path of exp2f in integer arithmetic, for
-// targets without floating-point hardware.  Included by s_exp2f.cpp after
+// targets without binary64 floating-point hardware.  Included by s_exp2f.cpp after
 // its constants and table, which it uses as they stand.
 //
-// On such a target every binary32 or binary64 operation of the main path
-// would be a call of a general software floating-point routine.  Here the
+// On such a target every binary64 operation of the main path (and, without
+// any FPU, every binary32 one) would be a call of a general software
+// floating-point routine.  Here the
 // main path is evaluated in two stages, with no floating-point operation:
 //
 //   1. A fixed-point evaluation in 32-bit words (fixed_point), accurate to
@@ -147,6 +148,20 @@ constexpr F64 widen(F24 f) { return {u64{f.m} << 29, f.e - 29}; }
 #endif
 #endif
 
+// The reduction of the fixed-point evaluation in binary32 arithmetic where
+// binary32 is in hardware (and binary64 is not, or the integer evaluation
+// would not be built): three binary32 operations, a product by 2^35 and a
+// conversion, against the unpacking and variable shifts of the integer
+// reduction.  The same m and Z either way; the tests build both on the host.
+#ifndef EXP2F_BINARY32_REDUCTION
+#if (defined(__arm__) && defined(__ARM_FP) && (__ARM_FP & 4) && !defined(__SOFTFP__)) || \
+    (defined(__riscv) && defined(__riscv_flen) && __riscv_flen >= 32)
+#define EXP2F_BINARY32_REDUCTION 1
+#else
+#define EXP2F_BINARY32_REDUCTION 0
+#endif
+#endif
+
 constexpr u64 mul32_narrow(u32 a, u32 b) {
     const u32 al = a & 0xFFFF, ah = a >> 16, bl = b & 0xFFFF, bh = b >> 16;
     const u32 ll = al * bl, lh = al * bh, hl = ah * bl, hh = ah * bh;
@@ -263,15 +278,19 @@ constexpr i32 scaled_product(F64 s, F24 c, int sigma) {
 
 // Per table entry: s 2^55 (exact), and a_n = s c_n in fixed point, rounded:
 // A1 = a1 2^31, A2 = a2 2^28, A3 = a3 2^25, A4 = a4 2^22.
+// 32 bytes, so that an entry's offset is the index shifted: the 8 bytes of
+// padding save the multiplication of the index by 24 (26 instructions per
+// call on Cortex-M0, where it also frees registers; 2 on RV32).
 struct PolyEntry {
     u64 s;
     i32 a1, a2, a3, a4;
+    u32 unused[2];
 };
 
 constexpr PolyEntry poly_entry(int i) {
     const F64 s = unpack(exp2f_table[i]);
     return {s.m << (s.e + 55), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
-            scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22)};
+            scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22), {0, 0}};
 }
 
 constexpr PolyEntry poly[16] = {
@@ -418,9 +437,14 @@ struct Approximation {
     int k;
 };
 
-inline Approximation approximate(u32 ix) {
-    // Reduction: 16|x| = mx 2^-sh, m = round(16 x) ties to even, and
-    // Z = z 2^35 as a signed word (|z| <= 1/32, so |Z| <= 2^30).
+// The reduction: m = round(16 x) ties to even, and Z = z 2^35 as a signed
+// word (|z| <= 1/32, so |Z| <= 2^30), from the argument pattern ix.
+struct Reduction {
+    i32 m, Z;
+};
+
+// On the fields of x: 16|x| = mx 2^-sh.
+inline Reduction reduce_fields(u32 ix) {
     const u32 ex = (ix >> 23) & 0xFF;
     const u32 mx = (ix & 0x7FFFFF) | 0x800000u;
     const unsigned sh = 146 - ex;  // in [12, 44] on the main path
@@ -434,8 +458,24 @@ inline Approximation approximate(u32 ix) {
         zmag = static_cast<i32>((mx << 8) >> (sh - 23));
     }
     const bool xneg = (ix >> 31) != 0;
-    const i32 m = xneg ? -static_cast<i32>(mabs) : static_cast<i32>(mabs);
-    const i32 Z = xneg ? -zmag : zmag;
+    return {xneg ? -static_cast<i32>(mabs) : static_cast<i32>(mabs), xneg ? -zmag : zmag};
+}
+
+// In binary32 arithmetic, the steps of s_exp2f.cpp: t = x + 0x1.8p19 has
+// the pattern 0x49400000 + m, and z = x - (t - 0x1.8p19) is exact.  z 2^35
+// is exact too, and its conversion to an integer, which truncates toward 0,
+// gives the Z of reduce_fields: z 2^35 itself when |x| >= 2^-12, and for
+// smaller |x| (where m = 0 and z = x) the same truncation.
+inline Reduction reduce_binary32(u32 ix) {
+    const float x = __builtin_bit_cast(float, ix);
+    const float t = x + exp2f_shift;
+    return {static_cast<i32>(__builtin_bit_cast(u32, t) - 0x49400000u),
+            static_cast<i32>((x - (t - exp2f_shift)) * 0x1p35f)};
+}
+
+inline Approximation approximate(u32 ix) {
+    const Reduction rd = EXP2F_BINARY32_REDUCTION ? reduce_binary32(ix) : reduce_fields(ix);
+    const i32 m = rd.m, Z = rd.Z;
     const int k = (m + 8) >> 4;
     const PolyEntry& e = poly[(m + 8) & 15];
 
