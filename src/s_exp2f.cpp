@@ -64,18 +64,19 @@
 //
 // Two evaluations of the main path, one result
 //   main_path_ieee below carries out steps 2-4 in binary32 and binary64
-//   arithmetic.  On targets without an FPU each of its operations would be a
-//   call of a general software floating-point routine; there the integer
-//   evaluation in exp2f_integer.h evaluates the polynomial in 32-bit fixed
-//   point with a proven error bound, decides the rounding from it wherever
-//   the bound allows (for all but 0.1% of the main path's arguments), and
-//   otherwise carries out the same binary64 operations exactly on unpacked
-//   integers: the same bits in about a tenth of the instructions (per call
-//   on main-path arguments, against the floating-point evaluation: armel 84
-//   against 842, Cortex-M3 86 against 890, Cortex-M0 229 against 2954).  The
-//   choice is made once, below the table.  The special cases use
-//   floating-point arithmetic in both, so that they raise the same
-//   exceptions.
+//   arithmetic.  On targets without binary64 hardware each of its binary64
+//   operations would be a call of a general software floating-point routine
+//   (with a single-precision FPU too); there the integer evaluation in
+//   exp2f_integer.h evaluates the polynomial in 32-bit fixed point with a
+//   proven error bound, decides the rounding from it wherever the bound
+//   allows (for all but 0.1% of the main path's arguments), and otherwise
+//   carries out the same binary64 operations exactly on unpacked integers:
+//   the same bits in a tenth of the instructions or less (per call on
+//   main-path arguments, against the floating-point evaluation: armel 75
+//   against 843, Cortex-M3 79 against 891, Cortex-M0 189 against 2948,
+//   Cortex-M4F 66 against 722, RV32IMAFC 79 against 2110).  The choice is
+//   made once, below the table.  The special cases use floating-point
+//   arithmetic in both, so that they raise the same exceptions.
 
 #include "exp2f.h"
 #include "exp2f_constants.h"
