@@ -64,18 +64,19 @@
 //
 // Two evaluations of the main path, one result
 //   main_path_ieee below carries out steps 2-4 in binary32 and binary64
-//   arithmetic.  On targets without an FPU each of its operations would be a
-//   call of a general software floating-point routine; there the integer
-//   evaluation in exp2f_integer.h evaluates the polynomial in 32-bit fixed
-//   point with a proven error bound, decides the rounding from it wherever
-//   the bound allows (for all but 0.1% of the main path's arguments), and
-//   otherwise carries out the same binary64 operations exactly on unpacked
-//   integers: the same bits in about a tenth of the instructions (per call
-//   on main-path arguments, against the floating-point evaluation: armel 84
-//   against 842, Cortex-M3 86 against 890, Cortex-M0 229 against 2954).  The
-//   choice is made once, below the table.  The special cases use
-//   floating-point arithmetic in both, so that they raise the same
-//   exceptions.
+//   arithmetic.  On targets without binary64 hardware each of its binary64
+//   operations would be a call of a general software floating-point routine
+//   (with a single-precision FPU too); there the integer evaluation in
+//   exp2f_integer.h evaluates the polynomial in 32-bit fixed point with a
+//   proven error bound, decides the rounding from it wherever the bound
+//   allows (for all but 0.1% of the main path's arguments), and otherwise
+//   carries out the same binary64 operations exactly on unpacked integers:
+//   the same bits in a tenth of the instructions or less (per call on
+//   main-path arguments, against the floating-point evaluation: armel 75
+//   against 843, Cortex-M3 79 against 891, Cortex-M0 189 against 2948,
+//   Cortex-M4F 66 against 722, RV32IMAFC 79 against 2110).  The choice is
+//   made once, below the table.  The special cases use floating-point
+//   arithmetic in both, so that they raise the same exceptions.
 
 #include "exp2f.h"
 #include "exp2f_array.h"
@@ -96,8 +97,12 @@
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8);
 // IEEE 754 binary32 and binary64 with subnormals, radix 2 (the compiler's
-// own macros: the library needs no C++ standard library).
+// own macros: the library needs no C++ standard library).  clang-tidy sees
+// a macro that expands to the literal it is compared with as a redundant
+// expression, which is the point here.
+// NOLINTNEXTLINE(misc-redundant-expression)
 static_assert(FLT_RADIX == 2 && FLT_MANT_DIG == 24 && FLT_MAX_EXP == 128 && FLT_MIN_EXP == -125);
+// NOLINTNEXTLINE(misc-redundant-expression)
 static_assert(DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && DBL_MIN_EXP == -1021);
 static_assert(__FLT_HAS_DENORM__ && __DBL_HAS_DENORM__ && __FLT_HAS_INFINITY__ && __FLT_HAS_QUIET_NAN__);
 
@@ -159,15 +164,23 @@ inline T opaque(T v) {
 
 }  // namespace
 
-// The evaluation of the main path, chosen here once for the target.
-// Without floating-point hardware (-mfloat-abi=soft or no FPU on ARM, no F
-// extension on RISC-V) every operation of main_path_ieee is a call of a
-// general software routine; the integer evaluation in exp2f_integer.h gives
-// the same bits in a fraction of the instructions.  A build may choose
+// The evaluation of the main path, chosen here once for the target, by
+// whether binary64 arithmetic is in hardware: main_path_ieee is mostly
+// binary64 operations (seven multiplications, four additions and the two
+// conversions), and where the hardware has none each is a call of a general
+// software routine, whether or not binary32 is in hardware.  There the
+// integer evaluation in exp2f_integer.h gives the same bits in a fraction of
+// the instructions.  On ARM, bit 3 of __ARM_FP says double precision (an
+// FPU with single precision only, such as the Cortex-M4F's FPv4-SP or the
+// Cortex-M33's FPv5-SP, sets bit 2 alone; -mfloat-abi=soft defines
+// __SOFTFP__ and no __ARM_FP); on RISC-V, __riscv_flen is 64 with the D
+// extension, 32 with F alone, undefined with neither.  A build may choose
 // either with -DEXP2F_INTEGER_EVAL=0 or 1 (CMake: EXP2F_FORCE_INTEGER=ON);
 // the tests check both on every host.
 #ifndef EXP2F_INTEGER_EVAL
-#if defined(__SOFTFP__) || (defined(__arm__) && !defined(__ARM_FP)) || (defined(__riscv) && !defined(__riscv_flen))
+#if defined(__arm__) && (defined(__SOFTFP__) || !defined(__ARM_FP) || !(__ARM_FP & 8))
+#define EXP2F_INTEGER_EVAL 1
+#elif defined(__riscv) && (!defined(__riscv_flen) || __riscv_flen < 64)
 #define EXP2F_INTEGER_EVAL 1
 #else
 #define EXP2F_INTEGER_EVAL 0
@@ -181,12 +194,42 @@ namespace {
 // +inf with the overflow and inexact exceptions, formed at run time.
 inline float overflow() { return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor); }
 
+#if EXP2F_INTEGER_EVAL
+// The exact steps' result as a float, out of line, so that the main path
+// reaches it by a tail call also where floats are returned in FP registers.
+[[gnu::noinline, gnu::cold]] float exact_result(uint32_t ix) {
+    return __builtin_bit_cast(float, exp2f_integer::exact_main_path(ix));
+}
+#endif
+
 inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 #if EXP2F_INTEGER_EVAL
-    return __builtin_bit_cast(float, exp2f_integer::main_path(ix));
+    uint32_t r;
+    if (exp2f_integer::fixed_point(ix, r)) [[likely]]
+        return __builtin_bit_cast(float, r);
+    return exact_result(ix);
 #else
     return main_path_ieee(x);
 #endif
+}
+
+// Every argument but those of the main path (1 in 8 patterns, and rare in
+// use).  Out of line and reached by a tail call, so that the main path
+// needs no stack frame: the run-time products and the calls of software
+// floating-point routines here would otherwise give exp2f one.
+[[gnu::noinline, gnu::cold]] float special(float x, uint32_t ix) {
+    const uint32_t ax = ix & 0x7FFFFFFF;
+    if (ax <= tiny)
+        return x + 1.0f;
+    if (ax >= inf_or_nan) {
+        if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
+            return x + x;  // NaN, or +inf
+        return 0.0f;       // -inf
+    }
+    // Finite, x >= 128 or x <= -150.
+    if (x >= 128.0f)
+        return overflow();
+    return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
 }
 }  // namespace
 
@@ -201,23 +244,10 @@ extern "C" float exp2f_local(float x) EXP2F_NOTHROW {
     // sends x < 128 to the main path: every argument of the main path, the
     // subnormal range (-150, -128] included, takes the same two predictable
     // branches.
-    if (ax - (tiny + 1) < main_limit - (tiny + 1)) [[likely]] {
-        if (static_cast<int32_t>(ix) < static_cast<int32_t>(big_or_special)) [[likely]]
-            return main_path(x, ix);
-        return overflow();  // 128 <= x < 150
-    }
-    // cppcheck-suppress knownConditionTrueFalse ; ax <= tiny fails the first test, since ax - (tiny + 1) wraps
-    if (ax <= tiny)
-        return x + 1.0f;
-    if (ax >= inf_or_nan) {
-        if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
-            return x + x;  // NaN, or +inf
-        return 0.0f;       // -inf
-    }
-    // Finite, |x| >= 150.
-    if (x >= 128.0f)
-        return overflow();
-    return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
+    if (ax - (tiny + 1) < main_limit - (tiny + 1) &&
+        static_cast<int32_t>(ix) < static_cast<int32_t>(big_or_special)) [[likely]]
+        return main_path(x, ix);
+    return special(x, ix);
 }
 
 // The exported name.  On ELF targets it is a second symbol for the same
