@@ -96,8 +96,8 @@
 static_assert(sizeof(float) == 4 && sizeof(double) == 8);
 // IEEE 754 binary32 and binary64 with subnormals, radix 2 (the compiler's
 // own macros: the library needs no C++ standard library).
-static_assert(FLT_RADIX == 2 && FLT_MANT_DIG == 24 && FLT_MAX_EXP == 128 && FLT_MIN_EXP == -125);
-static_assert(DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && DBL_MIN_EXP == -1021);
+static_assert(FLT_RADIX == 2 && FLT_MANT_DIG == 24 && FLT_MAX_EXP == 128 && -FLT_MIN_EXP == 125);
+static_assert(DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && -DBL_MIN_EXP == 1021);
 static_assert(__FLT_HAS_DENORM__ && __DBL_HAS_DENORM__ && __FLT_HAS_INFINITY__ && __FLT_HAS_QUIET_NAN__);
 
 namespace {

@@ -62,7 +62,7 @@ static_assert(std::bit_cast<std::uint32_t>(exp2f_constexpr(0x1.07107cp-1f)) == 0
 struct Result {
     std::uint32_t x, y;
 };
-constexpr std::size_t table_size = 5 * 1024;
+constexpr std::size_t table_size = std::size_t{5} * 1024;
 constexpr std::array<Result, table_size> make_table() {
     std::array<Result, table_size> t{};
     std::size_t k = 0;
