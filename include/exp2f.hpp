@@ -20,20 +20,20 @@
 //   constexpr float gain = exp2f_constexpr(-3.5f);   // == exp2f(-3.5f), bit for bit
 //
 // Special arguments are handled on their patterns, without arithmetic that
-// a constant expression may not perform: a NaN gives a quiet NaN (the
-// argument with its quiet bit set, which is what exp2f's x + x gives on
-// x86-64; a NaN's sign and payload are the one part of a result that is
-// not fixed across platforms), +inf and
-// x >= 128 give +inf, -inf and x <= -150 give +0.  No IEEE exception is
+// a constant expression may not perform (Clang refuses any operation whose
+// result is a NaN): a NaN gives a quiet NaN, the argument with its quiet bit
+// set, which is what exp2f's x + x gives on x86-64 (a NaN's sign and payload
+// are the one part of a result that is not fixed across platforms); +inf
+// and x >= 128 give +inf, -inf and x <= -150 give +0.  No IEEE exception is
 // part of its result.
 //
-// At run time it is ordinary inline code compiled with the caller's flags;
-// its bits are exp2f's under the conditions the library sets for itself:
-// binary32 and binary64 evaluated in their own width (FLT_EVAL_METHOD 0, not
-// x87), no -ffast-math, and no fused multiply-add (Clang's default is fine;
-// GCC fuses across statements with -ffp-contract=fast, its default for
-// -std=gnu++ modes on targets with FMA instructions).  For run-time values
-// call exp2f, which is also faster.
+// At run time it is ordinary code compiled in the caller's program; its bits
+// are exp2f's under the conditions the library sets for itself: binary32 and
+// binary64 evaluated in their own width (FLT_EVAL_METHOD 0, not x87), no
+// -ffast-math, and no fused multiply-add (the steps turn contraction off for
+// themselves under GCC and Clang, except against Clang's
+// -ffp-contract=fast).  For run-time values call exp2f, which fixes those
+// conditions for itself and raises its exceptions as documented.
 //
 // Only the compiler's own headers are needed for exp2f_constexpr; the span
 // form needs <span> (a hosted C++20 library) and the library itself.

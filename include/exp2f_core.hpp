@@ -31,13 +31,27 @@
 #include <stdint.h>
 
 // Nothing here may be fused into a multiply-add.  The library compiles
-// itself with -ffp-contract=off; for a consumer's run-time calls under Clang
-// the pragma at the top of each function body does the same, for that body
-// alone.
+// itself with -ffp-contract=off.  For a consumer's run-time calls of
+// exp2f_constexpr the functions below turn contraction off for themselves:
+// under Clang with a pragma at the top of each body (which Clang's
+// -ffp-contract=fast overrides), under GCC, which contracts across
+// statements by default wherever the target has FMA, with the optimize
+// attribute (so GCC does not inline exp2f_main_path into a caller compiled
+// with other options; the library's own copy, in internal mode, carries no
+// attribute).  Constant evaluation never fuses.
 #if !defined(EXP2F_CORE_NO_CONTRACT) && defined(__clang__)
 #define EXP2F_CORE_NO_CONTRACT _Pragma("clang fp contract(off)")
 #elif !defined(EXP2F_CORE_NO_CONTRACT)
 #define EXP2F_CORE_NO_CONTRACT
+#endif
+#undef EXP2F_CORE_FUNCTION
+#if !defined(EXP2F_CORE_INTERNAL) && defined(__GNUC__) && !defined(__clang__) && defined(__has_attribute)
+#if __has_attribute(optimize)
+#define EXP2F_CORE_FUNCTION __attribute__((optimize("fp-contract=off"))) constexpr
+#endif
+#endif
+#if !defined(EXP2F_CORE_FUNCTION)
+#define EXP2F_CORE_FUNCTION constexpr
 #endif
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8 && __FLT_MANT_DIG__ == 24 && __DBL_MANT_DIG__ == 53,
@@ -124,7 +138,7 @@ inline constexpr exp2f_words16 exp2f_scaled_table = exp2f_make_scaled_table();
 // and take a double as a vector of copies) in the batch routines, so that
 // every lane carries out the scalar routine's operations.
 template <class V>
-constexpr V exp2f_evaluate(V s, V z) {
+EXP2F_CORE_FUNCTION V exp2f_evaluate(V s, V z) {
     EXP2F_CORE_NO_CONTRACT
     const V u = s * z;
     V p = z * static_cast<double>(exp2f_c2);
@@ -154,7 +168,7 @@ constexpr V exp2f_evaluate(V s, V z) {
 // every non-zero product and sum lies between 2^-400 and 2^140.  The final
 // product by 2^k of the method, which is exact, is gone and y is the same
 // value.
-constexpr float exp2f_main_path(float x) {
+EXP2F_CORE_FUNCTION float exp2f_main_path(float x) {
     EXP2F_CORE_NO_CONTRACT
     // Step 2: reduction, in binary32.
     const float t = x + exp2f_shift;
