@@ -19,7 +19,7 @@
 //      above the low 12 of h >> 4 fall out of the word in the shift.  For
 //      every argument that gets here, -150 <= k <= 128.  (The code forms
 //      the table entry times 2^k directly from pattern(t) with one shift and
-//      one integer addition; see exp2f_scaled_table in exp2f_constants.h.)
+//      one integer addition; see exp2f_scaled_table in exp2f_core.hpp.)
 //      t - 0x1.8p19 is exactly m/16 (Sterbenz), and z = x - m/16 is exact
 //      too: x and m/16 are multiples of the smaller of ulp(x) and 1/16, and
 //      |z| <= 1/32 takes at most 24 bits at that spacing.
@@ -28,7 +28,7 @@
 //        a = s + u * (c1 + z * c2)       b = (z * z * u) * (c3 + z * c4)
 //        y = (a + b) * 2^k
 //      (the association is exactly the one of exp2f_evaluate, in
-//      exp2f_constants.h).  The last product is exact: a + b lies in
+//      exp2f_core.hpp).  The last product is exact: a + b lies in
 //      (2^(-17/32), 2^(15/32)) and 2^k in [2^-150, 2^128], so y is a normal
 //      binary64 value.  The code applies
 //      2^k to s instead, by an integer addition to its exponent, which
@@ -97,13 +97,9 @@
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8);
 // IEEE 754 binary32 and binary64 with subnormals, radix 2 (the compiler's
-// own macros: the library needs no C++ standard library).  clang-tidy sees
-// a macro that expands to the literal it is compared with as a redundant
-// expression, which is the point here.
-// NOLINTNEXTLINE(misc-redundant-expression)
-static_assert(FLT_RADIX == 2 && FLT_MANT_DIG == 24 && FLT_MAX_EXP == 128 && FLT_MIN_EXP == -125);
-// NOLINTNEXTLINE(misc-redundant-expression)
-static_assert(DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && DBL_MIN_EXP == -1021);
+// own macros: the library needs no C++ standard library).
+static_assert(FLT_RADIX == 2 && FLT_MANT_DIG == 24 && FLT_MAX_EXP == 128 && -FLT_MIN_EXP == 125);
+static_assert(DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && -DBL_MIN_EXP == 1021);
 static_assert(__FLT_HAS_DENORM__ && __DBL_HAS_DENORM__ && __FLT_HAS_INFINITY__ && __FLT_HAS_QUIET_NAN__);
 
 namespace {
@@ -116,11 +112,12 @@ constexpr float exp2f_overflow_factor = 0x1p100f;
 // the square, +0 with underflow and inexact, is formed at run time.
 volatile float exp2f_underflow_factor = 0x1p-100f;
 
-// Classification thresholds on the pattern without its sign.
-constexpr uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
-constexpr uint32_t inf_or_nan = 0x7F800000;
-constexpr uint32_t tiny = 0x33000000;            // |x| <= 2^-25
-constexpr uint32_t main_limit = 0x43160000;      // |x| < 150
+// Classification thresholds on the pattern without its sign, as
+// exp2f_constexpr has them (exp2f_core.hpp).
+constexpr uint32_t big_or_special = exp2f_big_or_special;  // |x| >= 128, inf or NaN
+constexpr uint32_t inf_or_nan = exp2f_inf_or_nan;
+constexpr uint32_t tiny = exp2f_tiny;                      // |x| <= 2^-25
+constexpr uint32_t main_limit = exp2f_main_limit;          // |x| < 150
 
 // Hides a value from the optimiser so that an operation on it cannot be
 // evaluated at compile time.  Costs nothing on the main path.
@@ -132,34 +129,14 @@ inline T opaque(T v) {
     return v;
 }
 
-// The main path in binary32 and binary64 arithmetic.
-//
-// The scale 2^k is applied to the table entry at the start instead of to
-// a + b at the end: s = exp2f_table[j + 8] * 2^k, formed exactly by adding k
-// to the exponent field of the entry's pattern (see exp2f_scaled_table).  Every
-// later quantity is then the one of the unscaled evaluation times 2^k,
-// exactly, because multiplying by a power of two commutes with rounding
-// while no value leaves the normal binary64 range: s is in [2^-151, 2^129);
-// a non-zero z is a multiple of ulp(x) >= 2^-48 (|x| > 2^-25 here); so every
-// non-zero product and sum below lies between 2^-400 and 2^140.  The final
-// product by 2^k, which was exact, is gone and y is the same value.
+// The main path in binary32 and binary64 arithmetic: steps 2 to 4, as
+// exp2f_main_path in exp2f_core.hpp carries them out (the same function that
+// exp2f_constexpr evaluates at compile time).  The scale 2^k is applied to
+// the table entry at the start instead of to a + b at the end, by an
+// integer addition to its exponent field, which scales every later value
+// exactly (see there).
 [[maybe_unused]] inline float main_path_ieee(float x) {  // unused in integer builds
-    // Step 2: reduction.
-    const float t = x + exp2f_shift;
-    const uint32_t tbits = __builtin_bit_cast(uint32_t, t);  // 0x49400000 + m
-    // s = exp2f_table[j + 8] * 2^k, exactly (see exp2f_scaled_table).
-    const double s = __builtin_bit_cast(double, exp2f_scaled_table[tbits & 15] +
-                                           (static_cast<uint64_t>(tbits) << 48));
-    const float m16 = t - exp2f_shift;  // m/16, exact
-    const float zf = x - m16;           // exact, |z| <= 1/32
-    const double z = zf;                // exact widening
-
-    // Step 3: evaluation, one rounding per operation, every value scaled by
-    // 2^k through s: y = (a + b) * 2^k of the unscaled evaluation.
-    const double y = exp2f_evaluate(s, z);
-
-    // Step 4: the one rounding to binary32.
-    return static_cast<float>(y);
+    return exp2f_main_path(x);
 }
 
 }  // namespace
