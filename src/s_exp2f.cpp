@@ -37,6 +37,29 @@
 //   4. Round y to binary32.  This is the only rounding into binary32 of the
 //      result; for -150 < x < -126 it is where subnormal results are formed.
 //
+// Constants and table (defined in include/exp2f_core.hpp, the one
+// definition that exp2f_constexpr shares; binary32 values, the four
+// coefficients used exactly widened to binary64)
+//   exp2f_shift  0x1.8p19    = 786432 (0x49400000): t = x + shift rounds to
+//                             a multiple of 1/16 and holds m in its pattern
+//   exp2f_c1     0x1.62e43p-1  = 0.693147182464599609375      (0x3F317218)
+//   exp2f_c2     0x1.ebfbep-3  = 0.2402265071868896484375     (0x3E75FDF0)
+//   exp2f_c3     0x1.c6b348p-5 = 0.05550540983676910400390625 (0x3D6359A4)
+//   exp2f_c4     0x1.3b2c9cp-7 = 0.00961835496127605438232421875 (0x3C1D964E)
+//                the polynomial 1 + c1 z + c2 z^2 + c3 z^3 + c4 z^4 ~ 2^z on
+//                |z| <= 1/32; near, not equal to, (ln 2)^n / n!
+//   exp2f_table[i], i = 0..15: 2^((i - 8)/16) rounded to the nearest binary64
+//                value, from 0x1.6a09e667f3bcdp-1 = 2^(-1/2) through
+//                0x1.0p+0 (i = 8, exactly 1) to 0x1.5ab07dd485429p+0 =
+//                2^(7/16); each entry's pattern is listed beside it there
+//   2^100 (0x71800000) and 2^-100 (0x0D800000, a volatile object): their
+//                squares, formed at run time, are the overflow and underflow
+//                results
+//   Thresholds on the pattern without its sign: 0x43000000 (|x| >= 128),
+//   0x7F800000 (inf or NaN), 0x33000000 (|x| <= 2^-25), 0x43160000
+//   (|x| < 150, the main path's bound below); and x >= 128, x <= -150 as
+//   binary32 comparisons.
+//
 // Special cases
 //   NaN                 x + x (a quiet NaN; invalid for a signalling NaN)
 //   +inf                x + x = +inf
@@ -75,7 +98,7 @@
 //   main-path arguments, against the floating-point evaluation: armel 75
 //   against 843, Cortex-M3 79 against 891, Cortex-M0 189 against 2948,
 //   Cortex-M4F 66 against 722, RV32IMAFC 79 against 2110).  The choice is
-//   made once, below the table.  The special cases use floating-point
+//   made once, below the thresholds.  The special cases use floating-point
 //   arithmetic in both, so that they raise the same exceptions.
 
 #include "exp2f.h"
