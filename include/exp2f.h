@@ -82,9 +82,14 @@ extern "C" {
  * each operation rounds in the caller's mode, so in the other modes a
  * result may be the neighbour of the fixed one, and overflow gives
  * FLT_MAX when rounding downward or toward zero.  Where it evaluates in
- * integer arithmetic (targets without an FPU: armel, Cortex-M0/M3) the
- * main path ignores the mode, and the special cases' software floating
- * point always rounds to nearest, so every result is the fixed one.
+ * integer arithmetic (targets without binary64 hardware) the main path
+ * ignores the mode, and software floating point always rounds to nearest:
+ * without an FPU (armel, Cortex-M0/M3, RV32IMAC) every result is the fixed
+ * one.  With a single-precision FPU (Cortex-M4F/M33, RV32 with F) the
+ * reduction and the special cases run on it, in the caller's mode, and a
+ * result may again be the neighbour of the fixed one (one unit in the
+ * last place at most; fewer arguments are affected than on the targets
+ * above).
  * Flush-to-zero (x86-64 MXCSR.FTZ, AArch64 FPCR.FZ) turns subnormal
  * results into +0. */
 EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
