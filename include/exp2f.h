@@ -88,8 +88,8 @@ extern "C" {
  * one.  With a single-precision FPU (Cortex-M4F/M33, RV32 with F) the
  * reduction and the special cases run on it, in the caller's mode, and a
  * result may again be the neighbour of the fixed one (one unit in the
- * last place at most; fewer arguments are affected than on the targets
- * above).
+ * last place at most, for about one argument in fifty of those that
+ * differ with a binary64 FPU).
  * Flush-to-zero (x86-64 MXCSR.FTZ, AArch64 FPCR.FZ) turns subnormal
  * results into +0. */
 EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
