@@ -214,6 +214,7 @@ TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
     for (std::size_t i = 0; i < x.size(); ++i) want[i] = scalar(bits(x[i]));
     int tried = 0;
     for (const Mode& m : modes) {
+        if (m.flush && !EXP2F_HAVE_CONTROL) continue;  // no flush control here
         if (std::fesetround(m.round) != 0 || std::fegetround() != m.round) continue;  // not on this platform
 #if EXP2F_HAVE_CONTROL
         const std::uint64_t saved = control();
