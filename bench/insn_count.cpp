@@ -19,10 +19,11 @@
 #include <dlfcn.h>
 #endif
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+// C headers only, for bare-metal toolchains without a C++ library.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "exp2f.h"
 
@@ -33,7 +34,7 @@ using Fn = float (*)(float);
 // Arguments lo + (hi - lo) * u for u in [0, 1) drawn from a 32-bit LCG, in
 // integer arithmetic and one conversion each.
 void fill(float* xs, int n, float lo, float hi) {
-    std::uint32_t s = 12345;
+    uint32_t s = 12345;
     for (int i = 0; i < n; ++i) {
         s = s * 1664525u + 1013904223u;
         xs[i] = lo + (hi - lo) * static_cast<float>(s >> 8) * 0x1p-24f;
@@ -64,24 +65,24 @@ int main() {
 #else
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: insn_count exp2f|platform small|full|subnormal CALLS\n");
+        fprintf(stderr, "usage: insn_count exp2f|platform small|full|subnormal CALLS\n");
         return 2;
     }
     void* libm = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
     Fn platform = libm ? reinterpret_cast<Fn>(dlsym(libm, "exp2f")) : nullptr;
-    Fn fn = std::strcmp(argv[1], "platform") == 0 ? platform : std::strcmp(argv[1], "exp2f") == 0 ? &exp2f : nullptr;
+    Fn fn = strcmp(argv[1], "platform") == 0 ? platform : strcmp(argv[1], "exp2f") == 0 ? &exp2f : nullptr;
     if (!fn) {
-        std::fprintf(stderr, "insn_count: unknown or unavailable implementation '%s'\n", argv[1]);
+        fprintf(stderr, "insn_count: unknown or unavailable implementation '%s'\n", argv[1]);
         return 2;
     }
     const Range* range = nullptr;
     for (const Range& r : ranges)
-        if (std::strcmp(argv[2], r.name) == 0) range = &r;
+        if (strcmp(argv[2], r.name) == 0) range = &r;
     if (!range) {
-        std::fprintf(stderr, "insn_count: unknown range '%s'\n", argv[2]);
+        fprintf(stderr, "insn_count: unknown range '%s'\n", argv[2]);
         return 2;
     }
-    run(fn, *range, std::strtol(argv[3], nullptr, 10));
+    run(fn, *range, strtol(argv[3], nullptr, 10));
     return 0;
 }
 #endif

@@ -14,7 +14,8 @@
  * Compilers treat exp2f as a built-in and may fold a call with a constant
  * argument at compile time, bypassing this library.  The CMake target and
  * exp2f.pc pass -fno-builtin-exp2f to their consumers; other builds should
- * do the same.  Link with -lexp2f before -lm, or the platform's exp2f wins.
+ * do the same.  Link with -lexp2f before -lm, or the platform's exp2f wins
+ * for the program's own calls (exp2f_array always uses this library's).
  */
 #ifndef EXP2F_H
 #define EXP2F_H
@@ -30,8 +31,17 @@
 #include <stddef.h> /* size_t, in C and C++ alike */
 
 /* Symbol visibility: the shared library is built with hidden visibility by
- * default and exports exactly what is marked EXP2F_API. */
-#if defined(EXP2F_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
+ * default and exports exactly what is marked EXP2F_API.  A Windows DLL
+ * exports what its objects mark dllexport (EXP2F_BUILDING_DLL, set for the
+ * DLL's build alone); programs need no mark to call it, nor to link the
+ * static library. */
+#if defined(_WIN32)
+#if defined(EXP2F_BUILDING_DLL)
+#define EXP2F_API __declspec(dllexport)
+#else
+#define EXP2F_API
+#endif
+#elif defined(EXP2F_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
 #define EXP2F_API __attribute__((visibility("default")))
 #else
 #define EXP2F_API
@@ -50,20 +60,57 @@
 extern "C" {
 #endif
 
+/* The declarations repeat those of <math.h> on purpose (the same function,
+ * this library's definition); -Wredundant-decls would say so. */
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wredundant-decls"
+#endif
+
 /* 2^x, rounded to binary32.  Every argument is valid: NaN gives a NaN,
  * +inf gives +inf, -inf gives +0, x >= 128 overflows to +inf, x <= -150
- * underflows to +0, |x| <= 2^-25 gives exactly 1.  No errno is set; the
- * IEEE exceptions raised are those of the routine's own arithmetic. */
+ * underflows to +0, |x| <= 2^-25 gives exactly 1.
+ *
+ * errno is never set, whatever math_errhandling says (glibc's says
+ * MATH_ERRNO): a program that relies on errno for exp2f's range errors
+ * must not use this library.  The IEEE exceptions raised are those of the
+ * routine's own arithmetic.
+ *
+ * Rounding modes: in round-to-nearest (the default) the result is the
+ * library's fixed bits.  The routine does not change the mode.  Where it
+ * evaluates in hardware floating point (x86-64, AArch64, ARM with an FPU)
+ * each operation rounds in the caller's mode, so in the other modes a
+ * result may be the neighbour of the fixed one, and overflow gives
+ * FLT_MAX when rounding downward or toward zero.  Where it evaluates in
+ * integer arithmetic (targets without an FPU: armel, Cortex-M0/M3) the
+ * main path ignores the mode, and the special cases' software floating
+ * point always rounds to nearest, so every result is the fixed one.
+ * Flush-to-zero (x86-64 MXCSR.FTZ, AArch64 FPCR.FZ) turns subnormal
+ * results into +0. */
 EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
 
-/* y[i] = exp2f(x[i]) for i = 0 .. n-1, the same bits as exp2f for every
- * argument, vectorised where the processor allows (on x86-64 SSE2, or AVX2
- * when the processor has it, chosen once at the first call).  Any n, 0
- * included; y and x need no particular alignment; y == x (in place) is
- * allowed, other overlaps are not.  IEEE exceptions are out of scope: the
- * exception flags it leaves are unspecified, and it may raise flags that
- * exp2f of the same arguments would not; only the values are defined. */
+/* y[i] = exp2f(x[i]) for i = 0 .. n-1: the round-to-nearest bits of exp2f
+ * for every argument, special values included, whatever the caller's
+ * rounding mode and flush-to-zero or denormals-are-zero settings, with
+ * every variant (on x86-64 SSE2, or AVX2 when the processor has it, chosen
+ * once at the first call; elsewhere a loop over this library's exp2f).  On
+ * x86 (SSE), AArch64, 32-bit ARM with an FPU, RISC-V with F, PowerPC and
+ * s390x it computes in the default mode (round to nearest, no flushing,
+ * exceptions masked) and restores the caller's control bits before it
+ * returns; on the targets without an FPU the arithmetic has no mode.  (On
+ * other processors with floating-point hardware it runs in the caller's
+ * mode, as exp2f does.)
+ *
+ * Any n, 0 included; y and x need no particular alignment; y == x (in
+ * place) is allowed, other overlaps are not.  IEEE exceptions are out of
+ * scope: flags the caller had raised stay raised, but which others it
+ * raises is unspecified (it may raise flags that exp2f of the same
+ * arguments would not); only the values are defined.  No errno is set. */
 EXP2F_API void exp2f_array(float *y, const float *x, size_t n);
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #ifdef __cplusplus
 }

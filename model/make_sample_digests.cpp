@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
         "// over a sample of patterns: patterns first + i * stride, i < count.\n"
         "// Written by model/make_sample_digests.cpp; do not edit.  Regenerate:\n"
         "//   cmake --build build/default --target regenerate-sample-digests\n"
-        "#pragma once\n\n#include <cstdint>\n\nnamespace exp2f_samples {\n\n"
-        "struct Sample {\n    const char* what;\n    std::uint32_t first, count, stride;\n"
-        "    std::uint64_t digest;\n};\n\ninline constexpr Sample samples[] = {\n");
+        "#pragma once\n\n#include <stdint.h>\n\nnamespace exp2f_samples {\n\n"
+        "struct Sample {\n    const char* what;\n    uint32_t first, count, stride;\n"
+        "    uint64_t digest;\n};\n\ninline constexpr Sample samples[] = {\n");
     for (const Range& r : ranges) {
         const std::uint64_t d = exp2f_sweep::digest_range(exp2f_model::exp2f_bits, r.first, r.count, r.stride);
         std::fprintf(f, "    {\"%s\", 0x%08" PRIX32 ", %" PRIu32 ", %" PRIu32 ", 0x%016" PRIx64 "},\n",

@@ -5,18 +5,30 @@
 // picks AVX2 if the processor and the operating system support it, else
 // SSE2, and keeps the choice in an atomic pointer.  Threads that make their
 // first call at once may each make the (same) choice; none sees a torn
-// pointer.  Elsewhere it is a loop over exp2f.
+// pointer.  Elsewhere it is a loop over exp2f.  Every variant computes in
+// the default floating-point mode whatever the caller's (exp2f_fpmode.h).
 #include <stddef.h>
 
 #include "exp2f.h"
 #include "exp2f_array.h"
+#include "exp2f_fpmode.h"
 
 #if EXP2F_X86_KERNELS
 #include <atomic>
 #endif
 
+namespace {
+// The loop, in the mode that DefaultMode sets (out of line, so that none of
+// its work is moved across the mode's change and restoration).
+[[gnu::noinline]] void exp2f_loop(float* y, const float* x, size_t n) {
+    for (size_t i = 0; i < n; ++i) y[i] = exp2f_local(x[i]);
+}
+}  // namespace
+
 extern "C" void exp2f_array_portable(float* y, const float* x, size_t n) {
-    for (size_t i = 0; i < n; ++i) y[i] = exp2f(x[i]);
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
+    const exp2f_fpmode::DefaultMode mode;
+    exp2f_loop(y, x, n);
 }
 
 #if EXP2F_X86_KERNELS

@@ -6,20 +6,39 @@
 
 #include <stddef.h>
 
+#include "exp2f.h"
+
+// Hidden: bound within the library (or the program that links it
+// statically), never through the dynamic symbol table.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32) && !defined(__CYGWIN__)
+#define EXP2F_LOCAL __attribute__((visibility("hidden")))
+#else
+#define EXP2F_LOCAL
+#endif
+
 extern "C" {
 
+// This library's exp2f under a name of its own, which every call inside the
+// library uses.  Calls of exp2f from inside the library could reach another
+// definition: through the PLT a shared library's exp2f may be interposed by
+// one loaded earlier (the C library's, in a program linked with -lm), and a
+// static link takes exp2f from whichever archive supplies it first.  A
+// reference to exp2f_local also makes a static link take this library's
+// exp2f (s_exp2f.cpp defines both) wherever it takes exp2f_array.
+EXP2F_LOCAL float exp2f_local(float x) EXP2F_NOTHROW;
+
 // y[i] = exp2f(x[i]) one call at a time; every target.
-void exp2f_array_portable(float* y, const float* x, size_t n);
+EXP2F_LOCAL void exp2f_array_portable(float* y, const float* x, size_t n);
 
 #if EXP2F_X86_KERNELS
 // Four lanes per step with SSE2 (every x86-64 processor).
-void exp2f_array_sse2(float* y, const float* x, size_t n);
+EXP2F_LOCAL void exp2f_array_sse2(float* y, const float* x, size_t n);
 // Eight lanes per step with AVX2; only on a processor that has it.
-void exp2f_array_avx2(float* y, const float* x, size_t n);
+EXP2F_LOCAL void exp2f_array_avx2(float* y, const float* x, size_t n);
 #endif
 
 // The variant that exp2f_array calls on this processor.
 using exp2f_array_fn = void (*)(float*, const float*, size_t);
-exp2f_array_fn exp2f_array_variant(void);
+EXP2F_LOCAL exp2f_array_fn exp2f_array_variant(void);
 
 }  // extern "C"

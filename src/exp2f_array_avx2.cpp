@@ -1,7 +1,7 @@
 // exp2f_array_avx2.cpp - the batch routine with AVX2, sixteen arguments per
 // step: every operation of exp2f's main path (s_exp2f.cpp) in the same
 // width and association where it rounds, four binary64 lanes to a vector.
-// Compiled with -mavx2 and -ffp-contract=off, and without -mfma, so no
+// Compiled with -mavx2 -mno-fma -mno-avx512f and -ffp-contract=off, so no
 // multiplication and addition are fused.  exp2f_array_sse2.cpp explains the
 // lanes for special arguments; this file handles them the same way.
 //
@@ -53,9 +53,11 @@
 #include "exp2f.h"
 #include "exp2f_array.h"
 #include "exp2f_constants.h"
+#include "exp2f_fpmode.h"
 
+// The build turns these off for this file whatever the consumer's flags.
 #if defined(__FMA__) || defined(__FMA4__) || defined(__AVX512F__)
-#error "the AVX2 batch routine must be compiled with -mavx2 alone (no -mfma)"
+#error "the AVX2 batch routine must be compiled with -mavx2 alone (-mno-fma -mno-avx512f)"
 #endif
 
 namespace {
@@ -151,9 +153,9 @@ inline __m256 fix_special(__m256 r, __m256 x) {
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
 }
 
-}  // namespace
-
-extern "C" void exp2f_array_avx2(float* y, const float* x, std::size_t n) {
+// The arrays, in the mode that DefaultMode sets (kept out of line so that
+// none of its work is moved across the mode's change and restoration).
+[[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
     const Table T = load_table();
     std::size_t i = 0;
     for (; n - i >= step; i += step) exp2f16(y + i, x + i, T);
@@ -164,4 +166,12 @@ extern "C" void exp2f_array_avx2(float* y, const float* x, std::size_t n) {
         exp2f16(buf, buf, T);
         std::memcpy(y + i, buf, (n - i) * sizeof(float));
     }
+}
+
+}  // namespace
+
+extern "C" void exp2f_array_avx2(float* y, const float* x, std::size_t n) {
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
+    const exp2f_fpmode::DefaultMode mode;
+    exp2f_array16(y, x, n);
 }

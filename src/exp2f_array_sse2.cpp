@@ -1,8 +1,8 @@
 // exp2f_array_sse2.cpp - the batch routine with SSE2, four arguments per
 // step: the steps of exp2f's main path (s_exp2f.cpp), each one the same IEEE
 // operation in the same width and association, so every lane gets exp2f's
-// bits.  Compiled with -msse2 (the x86-64 baseline) and -ffp-contract=off;
-// SSE2 has no fused multiply-add in any case.
+// bits.  Compiled with -msse2 (the x86-64 baseline), -mno-fma -mno-avx512f
+// (whatever else the consumer's flags allow) and -ffp-contract=off.
 //
 //   Main path, for every lane whatever its argument:
 //     t = x + 0x1.8p19 (binary32); the table entry scaled by 2^k through
@@ -32,9 +32,11 @@
 #include "exp2f.h"
 #include "exp2f_array.h"
 #include "exp2f_constants.h"
+#include "exp2f_fpmode.h"
 
+// The build turns these off for this file whatever the consumer's flags.
 #if defined(__FMA__) || defined(__FMA4__)
-#error "the batch routines must be compiled without fused multiply-add (no -mfma)"
+#error "the batch routines must be compiled without fused multiply-add (-mno-fma)"
 #endif
 
 namespace {
@@ -80,9 +82,9 @@ inline __m128 exp2f4(__m128 x) {
     return y;
 }
 
-}  // namespace
-
-extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) {
+// The arrays, in the mode that DefaultMode sets (kept out of line so that
+// none of its work is moved across the mode's change and restoration).
+[[gnu::noinline]] void exp2f_array4(float* y, const float* x, std::size_t n) {
     std::size_t i = 0;
     for (; n - i >= 4; i += 4) _mm_storeu_ps(y + i, exp2f4(_mm_loadu_ps(x + i)));
     if (i < n) {
@@ -92,4 +94,12 @@ extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) {
         _mm_storeu_ps(buf, exp2f4(_mm_loadu_ps(buf)));
         std::memcpy(y + i, buf, (n - i) * sizeof(float));
     }
+}
+
+}  // namespace
+
+extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) {
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
+    const exp2f_fpmode::DefaultMode mode;
+    exp2f_array4(y, x, n);
 }

@@ -1,9 +1,10 @@
 // exp2f_integer.h - the main path of exp2f in integer arithmetic, for
-// targets without floating-point hardware.  Included by s_exp2f.cpp after
+// targets without binary64 floating-point hardware.  Included by s_exp2f.cpp after
 // its constants and table, which it uses as they stand.
 //
-// On such a target every binary32 or binary64 operation of the main path
-// would be a call of a general software floating-point routine.  Here the
+// On such a target every binary64 operation of the main path (and, without
+// any FPU, every binary32 one) would be a call of a general software
+// floating-point routine.  Here the
 // main path is evaluated in two stages, with no floating-point operation:
 //
 //   1. A fixed-point evaluation in 32-bit words (fixed_point), accurate to
@@ -30,9 +31,9 @@
 //          2^-35); otherwise m = 0, z = x and Z is x 2^35 truncated toward
 //          0.  |z| <= 1/32, so |Z| <= 2^30.
 //     An = a_n 2^(34 - 3n) rounded to nearest (A1 2^31 ... A4 2^22), and
-//          s 2^62, exact, in a table of 16 entries built at compile time.
+//          s 2^55, exact, in a table of 16 entries built at compile time.
 //     T3 = A3 + H(Z A4),  T2 = A2 + H(Z T3),  T1 = A1 + H(Z T2),
-//     n  = s 2^62 + floor(Z T1 / 2^4),
+//     n  = s 2^55 + floor(Z T1 / 2^11),
 //   where H(v) = floor(v / 2^32), the high word of a 32 x 32 -> 64-bit
 //   product (exact also where it is formed from 16-bit halves; see
 //   mulhi_narrow and mulhi_narrow16).  Z T1 is formed in full.  Each product of Z by a word of
@@ -46,7 +47,7 @@
 //     D2 = e2 + 8 z D3 - h2        in (-1.907, 0.907]
 //     D1 = e1 + 8 z D2 - h1        in (-1.977, 0.977]
 //   so Z T1 / 2^66 = z t1 + z D1 2^-31, within 1.977 * 2^-36 of P - s, and
-//   n / 2^62 is within 1.977 * 2^-36 + 2^-62 of P.  For |x| < 2^-12 the
+//   n / 2^55 is within 1.977 * 2^-36 + 2^-55 of P.  For |x| < 2^-12 the
 //   truncation of z moves P by less than 2^-35 * 0.6935 (the slope of P
 //   there) and the rest of the error is below 2^-12 * 1.977 * 2^-31; the
 //   total is again below 1.977 * 2^-36.
@@ -54,24 +55,27 @@
 //   |P - r| <= 2^-53 (3.0001 |s z (c1 + z c2)| + |a| + 4.0001 |b| + |r|)
 //   < 3 * 2^-53, from |s z (c1 + z c2)| < 0.0297, |b| < 2.4e-6 and
 //   |a|, |r| < 1.385.
-//   Hence |n / 2^62 - r| < 1.977 * 2^-36 + 3 * 2^-53 + 2^-62 < 2^-35:
-//   |n - r 2^62| < 2^27.  (The largest found over all arguments is
-//   1.25e8 = 2^26.90.)
+//   Hence |n / 2^55 - r| < 1.977 * 2^-36 + 3 * 2^-53 + 2^-55 < 2^-35:
+//   |n - r 2^55| < 2^20.  (The largest found over all arguments is
+//   2^19.90.)
 //
 //   Decision.  On the main path r = 1 exactly (j = 0, z = 0) or r differs
 //   from 1 by more than 2^-29 (for j = 0, z is a nonzero multiple of
 //   ulp(x) >= 2^-28, or z = x with |x| > 2^-25; otherwise r < 0.979 or
-//   r > 1.021), so n and r lie on the same side of 1 (2^62).  If n < 2^62,
-//   n and the bound are doubled and ey = k - 1, else ey = k; then r 2^62
-//   lies in (n - B, n + B) with B = 2^28, n is in [2^62, 2^63), and
-//   y = r 2^62 2^(ey - 62).  The result rounds y at a multiple of 2^d in
-//   n's units: d = 39 for a normal result (24 bits), d = -87 - ey in
-//   [40, 63] for a subnormal one (units of 2^-149; ey >= -150, as k = -150
+//   r > 1.021), so n and r lie on the same side of 1 (2^55).  If n < 2^55,
+//   n and the bound are doubled and ey = k - 1, else ey = k; then r 2^55
+//   lies in (n - B, n + B) with B = 2^21, n is in [2^55, 2^56), and
+//   y = r 2^55 2^(ey - 55).  The result rounds y at a multiple of 2^d in
+//   n's units: d = 32 for a normal result (24 bits), d = -94 - ey in
+//   [33, 56] for a subnormal one (units of 2^-149; ey >= -150, as k = -150
 //   only for x in (-150, -149.53), where j >= 0 and z > 0).  With
-//   v = n + 2^(d-1) - B, the exact r 2^62 + 2^(d-1) lies in (v, v + 2B); if
+//   v = n + 2^(d-1) - B, the exact r 2^55 + 2^(d-1) lies in (v, v + 2B); if
 //   no multiple of 2^d lies in (v, v + 2B], the rounded result is
-//   floor(v / 2^d), and it is not a tie either.  For normal results the
-//   test is on bits 38..7 of v: below 2^32 - 2B/2^7 suffices.
+//   floor(v / 2^d), and it is not a tie either.  The scale puts the
+//   rounding position of a normal result at the word boundary: the high
+//   word of v is the rounded significand, and the test is on its low word
+//   alone, which must be below 2^32 - 2B.  (On 32-bit processors the words
+//   are the registers, so no 64-bit shift is needed.)
 //   Otherwise the exact steps decide.  Over all 2^32 arguments they are
 //   called for 538,913 of the 538,312,702 that take the main path (0.10%),
 //   121 of them with subnormal results.
@@ -141,6 +145,20 @@ constexpr F64 widen(F24 f) { return {u64{f.m} << 29, f.e - 29}; }
 #define EXP2F_NARROW_MULTIPLY 1
 #else
 #define EXP2F_NARROW_MULTIPLY 0
+#endif
+#endif
+
+// The reduction of the fixed-point evaluation in binary32 arithmetic where
+// binary32 is in hardware (and binary64 is not, or the integer evaluation
+// would not be built): three binary32 operations, a product by 2^35 and a
+// conversion, against the unpacking and variable shifts of the integer
+// reduction.  The same m and Z either way; the tests build both on the host.
+#ifndef EXP2F_BINARY32_REDUCTION
+#if (defined(__arm__) && defined(__ARM_FP) && (__ARM_FP & 4) && !defined(__SOFTFP__)) || \
+    (defined(__riscv) && defined(__riscv_flen) && __riscv_flen >= 32)
+#define EXP2F_BINARY32_REDUCTION 1
+#else
+#define EXP2F_BINARY32_REDUCTION 0
 #endif
 #endif
 
@@ -258,17 +276,21 @@ constexpr i32 scaled_product(F64 s, F24 c, int sigma) {
     return static_cast<i32>(round_high(hi + (lo >> 32), d));
 }
 
-// Per table entry: s 2^62 (exact), and a_n = s c_n in fixed point, rounded:
+// Per table entry: s 2^55 (exact), and a_n = s c_n in fixed point, rounded:
 // A1 = a1 2^31, A2 = a2 2^28, A3 = a3 2^25, A4 = a4 2^22.
+// 32 bytes, so that an entry's offset is the index shifted: the 8 bytes of
+// padding save the multiplication of the index by 24 (26 instructions per
+// call on Cortex-M0, where it also frees registers; 2 on RV32).
 struct PolyEntry {
     u64 s;
     i32 a1, a2, a3, a4;
+    u32 unused[2];
 };
 
 constexpr PolyEntry poly_entry(int i) {
     const F64 s = unpack(exp2f_table[i]);
-    return {s.m << (s.e + 62), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
-            scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22)};
+    return {s.m << (s.e + 55), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
+            scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22), {0, 0}};
 }
 
 constexpr PolyEntry poly[16] = {
@@ -290,11 +312,11 @@ constexpr bool poly_in_range() {
 }
 static_assert(poly_in_range());
 
-// Table entry i as a binary64 value m 2^e, from s 2^62.
+// Table entry i as a binary64 value m 2^e, from s 2^55.
 constexpr F64 entry(u32 i) {
     const u64 s = poly[i].s;
-    if (s >= u64{1} << 62) return {s >> 10, -52};
-    return {s >> 9, -53};
+    if (s >= u64{1} << 55) return {s >> 3, -52};
+    return {s >> 2, -53};
 }
 
 // The main path for the argument pattern ix (2^-25 < |x| < 128 or
@@ -403,21 +425,26 @@ constexpr i32 mulhi16(i32 a, i32 b) {  // 0 <= b < 2^16
         return mulhi(a, b);
 }
 
-// The bound on |n - r 2^62| after normalisation, in units of 2^-62: the
+// The bound on |n - r 2^55| after normalisation, in units of 2^-55: the
 // error of the evaluation is below 2^-35 (see the header), and doubles
 // with n when r < 1.
-constexpr u64 bound = u64{1} << 28;
+constexpr u64 bound = u64{1} << 21;
 
-// n, the fixed-point value of r 2^62 (|n - r 2^62| < 2^27), and k, for the
+// n, the fixed-point value of r 2^55 (|n - r 2^55| < 2^20), and k, for the
 // argument pattern ix of the main path.
 struct Approximation {
     u64 n;
     int k;
 };
 
-inline Approximation approximate(u32 ix) {
-    // Reduction: 16|x| = mx 2^-sh, m = round(16 x) ties to even, and
-    // Z = z 2^35 as a signed word (|z| <= 1/32, so |Z| <= 2^30).
+// The reduction: m = round(16 x) ties to even, and Z = z 2^35 as a signed
+// word (|z| <= 1/32, so |Z| <= 2^30), from the argument pattern ix.
+struct Reduction {
+    i32 m, Z;
+};
+
+// On the fields of x: 16|x| = mx 2^-sh.
+inline Reduction reduce_fields(u32 ix) {
     const u32 ex = (ix >> 23) & 0xFF;
     const u32 mx = (ix & 0x7FFFFF) | 0x800000u;
     const unsigned sh = 146 - ex;  // in [12, 44] on the main path
@@ -431,8 +458,24 @@ inline Approximation approximate(u32 ix) {
         zmag = static_cast<i32>((mx << 8) >> (sh - 23));
     }
     const bool xneg = (ix >> 31) != 0;
-    const i32 m = xneg ? -static_cast<i32>(mabs) : static_cast<i32>(mabs);
-    const i32 Z = xneg ? -zmag : zmag;
+    return {xneg ? -static_cast<i32>(mabs) : static_cast<i32>(mabs), xneg ? -zmag : zmag};
+}
+
+// In binary32 arithmetic, the steps of s_exp2f.cpp: t = x + 0x1.8p19 has
+// the pattern 0x49400000 + m, and z = x - (t - 0x1.8p19) is exact.  z 2^35
+// is exact too, and its conversion to an integer, which truncates toward 0,
+// gives the Z of reduce_fields: z 2^35 itself when |x| >= 2^-12, and for
+// smaller |x| (where m = 0 and z = x) the same truncation.
+inline Reduction reduce_binary32(u32 ix) {
+    const float x = __builtin_bit_cast(float, ix);
+    const float t = x + exp2f_shift;
+    return {static_cast<i32>(__builtin_bit_cast(u32, t) - 0x49400000u),
+            static_cast<i32>((x - (t - exp2f_shift)) * 0x1p35f)};
+}
+
+inline Approximation approximate(u32 ix) {
+    const Reduction rd = EXP2F_BINARY32_REDUCTION ? reduce_binary32(ix) : reduce_fields(ix);
+    const i32 m = rd.m, Z = rd.Z;
     const int k = (m + 8) >> 4;
     const PolyEntry& e = poly[(m + 8) & 15];
 
@@ -441,7 +484,7 @@ inline Approximation approximate(u32 ix) {
     t = e.a2 + mulhi(Z, t);         // 2^28
     t = e.a1 + mulhi(Z, t);         // 2^31
     const i64 q = mul64(Z, t);      // 2^66
-    return {e.s + static_cast<u64>(q >> 4), k};  // in (2^61, 1.39 * 2^62)
+    return {e.s + static_cast<u64>(q >> 11), k};  // in (2^54, 1.39 * 2^55)
 }
 
 // The result's pattern in `out` and true, where the fixed-point value decides
@@ -449,36 +492,29 @@ inline Approximation approximate(u32 ix) {
 inline bool fixed_point(u32 ix, u32& out) {
     const Approximation ap = approximate(ix);
     u64 n = ap.n;
-    int ey = ap.k;  // exponent of the result, once n is in [2^62, 2^63)
-    if (n < u64{1} << 62) {
+    int ey = ap.k;  // exponent of the result, once n is in [2^55, 2^56)
+    if (n < u64{1} << 55) {
         n <<= 1;
         --ey;
     }
     if (ey >= -126) {
-        // Normal: the significand is n / 2^39 rounded.  v = n + 2^38 - bound;
+        // Normal: the significand is n / 2^32 rounded.  v = n + 2^31 - bound;
         // the exact value's v lies in (v, v + 2 bound), which must not
-        // contain a multiple of 2^39.
-        const u64 v = n + ((u64{1} << 38) - bound);
-        const u32 low = static_cast<u32>(v >> 7);  // bits 38..7 of v
-        out = (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(v >> 39);
-        return low < static_cast<u32>(-static_cast<i32>((2 * bound) >> 7));
+        // contain a multiple of 2^32.
+        const u64 v = n + ((u64{1} << 31) - bound);
+        out = (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(v >> 32);
+        return static_cast<u32>(v) < static_cast<u32>(-static_cast<i32>(2 * bound));
     }
     // Subnormal: units of 2^-149, the result is n / 2^d rounded, d in
-    // [40, 63].  With v = n - bound + 2^(d-1), it is floor(v / 2^d) unless
+    // [33, 56].  With v = n - bound + 2^(d-1), it is floor(v / 2^d) unless
     // floor((v + 2 bound) / 2^d) differs; both come from high words, as
-    // d >= 32 and 2^(d-1) is a multiple of 2^32 (n + bound + 2^(d-1) < 2^64).
-    const unsigned dh = static_cast<unsigned>(-87 - ey) - 32;  // in [8, 31]
+    // d > 32 and 2^(d-1) is a multiple of 2^32 (n + bound + 2^(d-1) < 2^64).
+    const unsigned dh = static_cast<unsigned>(-94 - ey) - 32;  // in [1, 24]
     const u32 half = u32{1} << (dh - 1);
     const u32 low_end = (static_cast<u32>((n - bound) >> 32) + half) >> dh;
     const u32 high_end = (static_cast<u32>((n + bound) >> 32) + half) >> dh;
     out = low_end;
     return low_end == high_end;
-}
-
-// The main path for the argument pattern ix; returns the result's pattern.
-inline u32 main_path(u32 ix) {
-    u32 r;
-    return fixed_point(ix, r) ? r : exact_main_path(ix);
 }
 
 }  // namespace exp2f_integer

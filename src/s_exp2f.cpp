@@ -19,7 +19,7 @@
 //      above the low 12 of h >> 4 fall out of the word in the shift.  For
 //      every argument that gets here, -150 <= k <= 128.  (The code forms
 //      the table entry times 2^k directly from pattern(t) with one shift and
-//      one integer addition; see exp2f_scaled_table in exp2f_constants.h.)
+//      one integer addition; see exp2f_scaled_table in exp2f_core.hpp.)
 //      t - 0x1.8p19 is exactly m/16 (Sterbenz), and z = x - m/16 is exact
 //      too: x and m/16 are multiples of the smaller of ulp(x) and 1/16, and
 //      |z| <= 1/32 takes at most 24 bits at that spacing.
@@ -28,7 +28,7 @@
 //        a = s + u * (c1 + z * c2)       b = (z * z * u) * (c3 + z * c4)
 //        y = (a + b) * 2^k
 //      (the association is exactly the one of exp2f_evaluate, in
-//      exp2f_constants.h).  The last product is exact: a + b lies in
+//      exp2f_core.hpp).  The last product is exact: a + b lies in
 //      (2^(-17/32), 2^(15/32)) and 2^k in [2^-150, 2^128], so y is a normal
 //      binary64 value.  The code applies
 //      2^k to s instead, by an integer addition to its exponent, which
@@ -36,6 +36,29 @@
 //      multiplication less (see main_path_ieee).
 //   4. Round y to binary32.  This is the only rounding into binary32 of the
 //      result; for -150 < x < -126 it is where subnormal results are formed.
+//
+// Constants and table (defined in include/exp2f_core.hpp, the one
+// definition that exp2f_constexpr shares; binary32 values, the four
+// coefficients used exactly widened to binary64)
+//   exp2f_shift  0x1.8p19    = 786432 (0x49400000): t = x + shift rounds to
+//                             a multiple of 1/16 and holds m in its pattern
+//   exp2f_c1     0x1.62e43p-1  = 0.693147182464599609375      (0x3F317218)
+//   exp2f_c2     0x1.ebfbep-3  = 0.2402265071868896484375     (0x3E75FDF0)
+//   exp2f_c3     0x1.c6b348p-5 = 0.05550540983676910400390625 (0x3D6359A4)
+//   exp2f_c4     0x1.3b2c9cp-7 = 0.00961835496127605438232421875 (0x3C1D964E)
+//                the polynomial 1 + c1 z + c2 z^2 + c3 z^3 + c4 z^4 ~ 2^z on
+//                |z| <= 1/32; near, not equal to, (ln 2)^n / n!
+//   exp2f_table[i], i = 0..15: 2^((i - 8)/16) rounded to the nearest binary64
+//                value, from 0x1.6a09e667f3bcdp-1 = 2^(-1/2) through
+//                0x1.0p+0 (i = 8, exactly 1) to 0x1.5ab07dd485429p+0 =
+//                2^(7/16); each entry's pattern is listed beside it there
+//   2^100 (0x71800000) and 2^-100 (0x0D800000, a volatile object): their
+//                squares, formed at run time, are the overflow and underflow
+//                results
+//   Thresholds on the pattern without its sign: 0x43000000 (|x| >= 128),
+//   0x7F800000 (inf or NaN), 0x33000000 (|x| <= 2^-25), 0x43160000
+//   (|x| < 150, the main path's bound below); and x >= 128, x <= -150 as
+//   binary32 comparisons.
 //
 // Special cases
 //   NaN                 x + x (a quiet NaN; invalid for a signalling NaN)
@@ -64,20 +87,22 @@
 //
 // Two evaluations of the main path, one result
 //   main_path_ieee below carries out steps 2-4 in binary32 and binary64
-//   arithmetic.  On targets without an FPU each of its operations would be a
-//   call of a general software floating-point routine; there the integer
-//   evaluation in exp2f_integer.h evaluates the polynomial in 32-bit fixed
-//   point with a proven error bound, decides the rounding from it wherever
-//   the bound allows (for all but 0.1% of the main path's arguments), and
-//   otherwise carries out the same binary64 operations exactly on unpacked
-//   integers: the same bits in about a tenth of the instructions (per call
-//   on main-path arguments, against the floating-point evaluation: armel 84
-//   against 842, Cortex-M3 86 against 890, Cortex-M0 229 against 2954).  The
-//   choice is made once, below the table.  The special cases use
-//   floating-point arithmetic in both, so that they raise the same
-//   exceptions.
+//   arithmetic.  On targets without binary64 hardware each of its binary64
+//   operations would be a call of a general software floating-point routine
+//   (with a single-precision FPU too); there the integer evaluation in
+//   exp2f_integer.h evaluates the polynomial in 32-bit fixed point with a
+//   proven error bound, decides the rounding from it wherever the bound
+//   allows (for all but 0.1% of the main path's arguments), and otherwise
+//   carries out the same binary64 operations exactly on unpacked integers:
+//   the same bits in a tenth of the instructions or less (per call on
+//   main-path arguments, against the floating-point evaluation: armel 75
+//   against 843, Cortex-M3 79 against 891, Cortex-M0 189 against 2948,
+//   Cortex-M4F 66 against 722, RV32IMAFC 79 against 2110).  The choice is
+//   made once, below the thresholds.  The special cases use floating-point
+//   arithmetic in both, so that they raise the same exceptions.
 
 #include "exp2f.h"
+#include "exp2f_array.h"
 #include "exp2f_constants.h"
 
 #include <float.h>
@@ -96,8 +121,8 @@
 static_assert(sizeof(float) == 4 && sizeof(double) == 8);
 // IEEE 754 binary32 and binary64 with subnormals, radix 2 (the compiler's
 // own macros: the library needs no C++ standard library).
-static_assert(FLT_RADIX == 2 && FLT_MANT_DIG == 24 && FLT_MAX_EXP == 128 && FLT_MIN_EXP == -125);
-static_assert(DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && DBL_MIN_EXP == -1021);
+static_assert(FLT_RADIX == 2 && FLT_MANT_DIG == 24 && FLT_MAX_EXP == 128 && -FLT_MIN_EXP == 125);
+static_assert(DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && -DBL_MIN_EXP == 1021);
 static_assert(__FLT_HAS_DENORM__ && __DBL_HAS_DENORM__ && __FLT_HAS_INFINITY__ && __FLT_HAS_QUIET_NAN__);
 
 namespace {
@@ -110,11 +135,12 @@ constexpr float exp2f_overflow_factor = 0x1p100f;
 // the square, +0 with underflow and inexact, is formed at run time.
 volatile float exp2f_underflow_factor = 0x1p-100f;
 
-// Classification thresholds on the pattern without its sign.
-constexpr uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
-constexpr uint32_t inf_or_nan = 0x7F800000;
-constexpr uint32_t tiny = 0x33000000;            // |x| <= 2^-25
-constexpr uint32_t main_limit = 0x43160000;      // |x| < 150
+// Classification thresholds on the pattern without its sign, as
+// exp2f_constexpr has them (exp2f_core.hpp).
+constexpr uint32_t big_or_special = exp2f_big_or_special;  // |x| >= 128, inf or NaN
+constexpr uint32_t inf_or_nan = exp2f_inf_or_nan;
+constexpr uint32_t tiny = exp2f_tiny;                      // |x| <= 2^-25
+constexpr uint32_t main_limit = exp2f_main_limit;          // |x| < 150
 
 // Hides a value from the optimiser so that an operation on it cannot be
 // evaluated at compile time.  Costs nothing on the main path.
@@ -126,47 +152,35 @@ inline T opaque(T v) {
     return v;
 }
 
-// The main path in binary32 and binary64 arithmetic.
-//
-// The scale 2^k is applied to the table entry at the start instead of to
-// a + b at the end: s = exp2f_table[j + 8] * 2^k, formed exactly by adding k
-// to the exponent field of the entry's pattern (see exp2f_scaled_table).  Every
-// later quantity is then the one of the unscaled evaluation times 2^k,
-// exactly, because multiplying by a power of two commutes with rounding
-// while no value leaves the normal binary64 range: s is in [2^-151, 2^129);
-// a non-zero z is a multiple of ulp(x) >= 2^-48 (|x| > 2^-25 here); so every
-// non-zero product and sum below lies between 2^-400 and 2^140.  The final
-// product by 2^k, which was exact, is gone and y is the same value.
+// The main path in binary32 and binary64 arithmetic: steps 2 to 4, as
+// exp2f_main_path in exp2f_core.hpp carries them out (the same function that
+// exp2f_constexpr evaluates at compile time).  The scale 2^k is applied to
+// the table entry at the start instead of to a + b at the end, by an
+// integer addition to its exponent field, which scales every later value
+// exactly (see there).
 [[maybe_unused]] inline float main_path_ieee(float x) {  // unused in integer builds
-    // Step 2: reduction.
-    const float t = x + exp2f_shift;
-    const uint32_t tbits = __builtin_bit_cast(uint32_t, t);  // 0x49400000 + m
-    // s = exp2f_table[j + 8] * 2^k, exactly (see exp2f_scaled_table).
-    const double s = __builtin_bit_cast(double, exp2f_scaled_table[tbits & 15] +
-                                           (static_cast<uint64_t>(tbits) << 48));
-    const float m16 = t - exp2f_shift;  // m/16, exact
-    const float zf = x - m16;           // exact, |z| <= 1/32
-    const double z = zf;                // exact widening
-
-    // Step 3: evaluation, one rounding per operation, every value scaled by
-    // 2^k through s: y = (a + b) * 2^k of the unscaled evaluation.
-    const double y = exp2f_evaluate(s, z);
-
-    // Step 4: the one rounding to binary32.
-    return static_cast<float>(y);
+    return exp2f_main_path(x);
 }
 
 }  // namespace
 
-// The evaluation of the main path, chosen here once for the target.
-// Without floating-point hardware (-mfloat-abi=soft or no FPU on ARM, no F
-// extension on RISC-V) every operation of main_path_ieee is a call of a
-// general software routine; the integer evaluation in exp2f_integer.h gives
-// the same bits in a fraction of the instructions.  A build may choose
+// The evaluation of the main path, chosen here once for the target, by
+// whether binary64 arithmetic is in hardware: main_path_ieee is mostly
+// binary64 operations (seven multiplications, four additions and the two
+// conversions), and where the hardware has none each is a call of a general
+// software routine, whether or not binary32 is in hardware.  There the
+// integer evaluation in exp2f_integer.h gives the same bits in a fraction of
+// the instructions.  On ARM, bit 3 of __ARM_FP says double precision (an
+// FPU with single precision only, such as the Cortex-M4F's FPv4-SP or the
+// Cortex-M33's FPv5-SP, sets bit 2 alone; -mfloat-abi=soft defines
+// __SOFTFP__ and no __ARM_FP); on RISC-V, __riscv_flen is 64 with the D
+// extension, 32 with F alone, undefined with neither.  A build may choose
 // either with -DEXP2F_INTEGER_EVAL=0 or 1 (CMake: EXP2F_FORCE_INTEGER=ON);
 // the tests check both on every host.
 #ifndef EXP2F_INTEGER_EVAL
-#if defined(__SOFTFP__) || (defined(__arm__) && !defined(__ARM_FP)) || (defined(__riscv) && !defined(__riscv_flen))
+#if defined(__arm__) && (defined(__SOFTFP__) || !defined(__ARM_FP) || !(__ARM_FP & 8))
+#define EXP2F_INTEGER_EVAL 1
+#elif defined(__riscv) && (!defined(__riscv_flen) || __riscv_flen < 64)
 #define EXP2F_INTEGER_EVAL 1
 #else
 #define EXP2F_INTEGER_EVAL 0
@@ -180,16 +194,48 @@ namespace {
 // +inf with the overflow and inexact exceptions, formed at run time.
 inline float overflow() { return opaque(exp2f_overflow_factor) * opaque(exp2f_overflow_factor); }
 
+#if EXP2F_INTEGER_EVAL
+// The exact steps' result as a float, out of line, so that the main path
+// reaches it by a tail call also where floats are returned in FP registers.
+[[gnu::noinline, gnu::cold]] float exact_result(uint32_t ix) {
+    return __builtin_bit_cast(float, exp2f_integer::exact_main_path(ix));
+}
+#endif
+
 inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 #if EXP2F_INTEGER_EVAL
-    return __builtin_bit_cast(float, exp2f_integer::main_path(ix));
+    uint32_t r;
+    if (exp2f_integer::fixed_point(ix, r)) [[likely]]
+        return __builtin_bit_cast(float, r);
+    return exact_result(ix);
 #else
     return main_path_ieee(x);
 #endif
 }
+
+// Every argument but those of the main path (1 in 8 patterns, and rare in
+// use).  Out of line and reached by a tail call, so that the main path
+// needs no stack frame: the run-time products and the calls of software
+// floating-point routines here would otherwise give exp2f one.
+[[gnu::noinline, gnu::cold]] float special(float x, uint32_t ix) {
+    const uint32_t ax = ix & 0x7FFFFFFF;
+    if (ax <= tiny)
+        return x + 1.0f;
+    if (ax >= inf_or_nan) {
+        if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
+            return x + x;  // NaN, or +inf
+        return 0.0f;       // -inf
+    }
+    // Finite, x >= 128 or x <= -150.
+    if (x >= 128.0f)
+        return overflow();
+    return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
+}
 }  // namespace
 
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
+// The definition, under the library's own hidden name (exp2f_array.h); the
+// exported exp2f is the same code below.
+extern "C" float exp2f_local(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     const uint32_t ax = ix & 0x7FFFFFFF;
 
@@ -198,21 +244,18 @@ extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW {
     // sends x < 128 to the main path: every argument of the main path, the
     // subnormal range (-150, -128] included, takes the same two predictable
     // branches.
-    if (ax - (tiny + 1) < main_limit - (tiny + 1)) [[likely]] {
-        if (static_cast<int32_t>(ix) < static_cast<int32_t>(big_or_special)) [[likely]]
-            return main_path(x, ix);
-        return overflow();  // 128 <= x < 150
-    }
-    // cppcheck-suppress knownConditionTrueFalse ; ax <= tiny fails the first test, since ax - (tiny + 1) wraps
-    if (ax <= tiny)
-        return x + 1.0f;
-    if (ax >= inf_or_nan) {
-        if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
-            return x + x;  // NaN, or +inf
-        return 0.0f;       // -inf
-    }
-    // Finite, |x| >= 150.
-    if (x >= 128.0f)
-        return overflow();
-    return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
+    if (ax - (tiny + 1) < main_limit - (tiny + 1) &&
+        static_cast<int32_t>(ix) < static_cast<int32_t>(big_or_special)) [[likely]]
+        return main_path(x, ix);
+    return special(x, ix);
 }
+
+// The exported name.  On ELF targets it is a second symbol for the same
+// code, so that the library's own calls of exp2f_local bind to this
+// definition at link time while other objects may still interpose exp2f.
+// Elsewhere it is a function of its own that calls the hidden one.
+#if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_local")));
+#else
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_local(x); }
+#endif

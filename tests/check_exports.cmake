@@ -1,11 +1,34 @@
 # cmake -DNM=nm -DLIB=libexp2f.so -DEXPECTED="sym;..." -P check_exports.cmake
-# Fails unless the dynamic symbols that LIB defines are exactly EXPECTED.
-execute_process(COMMAND ${NM} -D --defined-only ${LIB}
-    OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${NM} failed on ${LIB}")
+# cmake -DOBJDUMP=objdump -DLIB=libexp2f.dll -DEXPECTED="sym;..." -P check_exports.cmake
+# Fails unless the symbols that LIB exports are exactly EXPECTED (none if
+# EXPECTED is empty): with NM, the dynamic symbols an ELF object defines;
+# with OBJDUMP, the names in a PE file's export table, which `objdump -p`
+# prints after "[Ordinal/Name Pointer] Table" (a file without one exports
+# nothing), and that it imports no DLL of the compiler's run-time.
+if(DEFINED OBJDUMP)
+  execute_process(COMMAND ${OBJDUMP} -p ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  set(tool ${OBJDUMP})
+  if(NOT out MATCHES "file format pe")
+    message(FATAL_ERROR "${LIB} is not a PE file")
+  endif()
+  # The DLL needs the system's libraries alone: no DLL of the compiler's
+  # run-time (libstdc++, libgcc, winpthread) that a user would have to ship.
+  if(out MATCHES "DLL Name: ((libstdc\\+\\+|libgcc|libwinpthread)[^\n]*)")
+    message(FATAL_ERROR "${LIB} imports ${CMAKE_MATCH_1}")
+  endif()
+  set(names)
+  if(out MATCHES "\\[Ordinal/Name Pointer\\] Table\n(([ \t]+\\[[ 0-9]+\\] [^\n]*\n)*)")
+    set(names "${CMAKE_MATCH_1}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" lines "${names}")
+else()
+  execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  set(tool ${NM})
+  string(REGEX MATCHALL "[^\n]+" lines "${out}")
 endif()
-string(REGEX MATCHALL "[^\n]+" lines "${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${tool} failed on ${LIB}")
+endif()
 set(found)
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "^.* " "" sym "${line}")
@@ -14,7 +37,7 @@ endforeach()
 list(SORT found)
 set(want ${EXPECTED})
 list(SORT want)
-if(NOT found STREQUAL want)
+if(NOT "${found}" STREQUAL "${want}")
   message(FATAL_ERROR "${LIB} exports [${found}], expected [${want}]")
 endif()
-message(STATUS "${LIB} exports exactly: ${found}")
+message(STATUS "${LIB} exports exactly: [${found}]")

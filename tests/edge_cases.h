@@ -5,8 +5,8 @@
 // and exceptions) and the portable self-check (bits only).
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include <stdint.h>
+#include <string.h>
 
 #include "exp2f.h"
 
@@ -25,14 +25,14 @@ enum : unsigned {
 };
 
 // Stands for any quiet NaN: the sign and payload are the platform's.
-constexpr std::uint32_t any_quiet_nan = 0xFFFFFFFF;
+constexpr uint32_t any_quiet_nan = 0xFFFFFFFF;
 
-inline bool is_quiet_nan(std::uint32_t b) {
+constexpr bool is_quiet_nan(uint32_t b) {
     return (b & 0x7FC00000) == 0x7FC00000 && (b & 0x7FFFFFFF) > 0x7F800000;
 }
 
 struct Case {
-    std::uint32_t x, want;
+    uint32_t x, want;
     unsigned flags;
     const char* what;
 };
@@ -75,21 +75,21 @@ inline constexpr Case cases[] = {
 };
 
 // 2^n for every integer n with a binary32 result, exact: -149 <= n <= 127.
-constexpr std::uint32_t power_of_two_bits(int n) {
-    return n >= -126 ? static_cast<std::uint32_t>(n + 127) << 23 : 1u << (n + 149);
+constexpr uint32_t power_of_two_bits(int n) {
+    return n >= -126 ? static_cast<uint32_t>(n + 127) << 23 : 1u << (n + 149);
 }
 
 // exp2f of the argument with pattern x, as a pattern.  The argument passes
 // through a volatile integer and memcpy, never a float register of the
 // caller's, so that a signalling NaN reaches exp2f unconverted.
-inline std::uint32_t call(std::uint32_t x) {
-    volatile std::uint32_t in = x;
-    const std::uint32_t bits = in;
+inline uint32_t call(uint32_t x) {
+    volatile uint32_t in = x;
+    const uint32_t bits = in;
     float f;
-    std::memcpy(&f, &bits, sizeof f);
+    memcpy(&f, &bits, sizeof f);
     const float y = exp2f(f);
-    std::uint32_t out;
-    std::memcpy(&out, &y, sizeof out);
+    uint32_t out;
+    memcpy(&out, &y, sizeof out);
     return out;
 }
 

@@ -1,7 +1,9 @@
 // All 2^32 arguments: the library's results against the reference model's,
 // through the model's committed digest; and, where the model is built (on
 // the host, EXP2F_WITH_MODEL), a sample against the model itself, point by
-// point.
+// point.  Built with EXP2F_EXHAUSTIVE_CONSTEXPR, the same for
+// exp2f_constexpr (exp2f.hpp) called at run time: the digest is the one
+// exp2f itself is checked against, so the two agree on every argument.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,6 +12,9 @@
 #include <vector>
 
 #include "exp2f.h"
+#if EXP2F_EXHAUSTIVE_CONSTEXPR
+#include "exp2f.hpp"
+#endif
 #include "sweep.h"
 #if EXP2F_WITH_MODEL
 #include "compare.h"
@@ -21,7 +26,11 @@ namespace {
 using namespace exp2f_sweep;
 
 std::uint32_t lib(std::uint32_t x) {
+#if EXP2F_EXHAUSTIVE_CONSTEXPR
+    return std::bit_cast<std::uint32_t>(exp2f_constexpr(std::bit_cast<float>(x)));
+#else
     return std::bit_cast<std::uint32_t>(exp2f(std::bit_cast<float>(x)));
+#endif
 }
 
 #if EXP2F_WITH_MODEL

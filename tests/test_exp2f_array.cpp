@@ -1,8 +1,9 @@
 // The batch routine against scalar exp2f, bit for bit, for each variant
 // built for this target, each called directly (not only the one that
 // exp2f_array picks): every lane position and tail length with special
-// arguments mixed in, misaligned and in place, for all of them; all 2^32
-// patterns for the vectorised ones.  A variant this processor cannot run is
+// arguments mixed in, misaligned and in place, and the results under every
+// rounding mode, for all of them; all 2^32 patterns for the vectorised
+// ones.  A variant this processor cannot run is
 // skipped.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,11 @@
 #include "exp2f.h"
 #include "exp2f_array.h"
 #include "sweep.h"
+
+#include <cfenv>
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -141,6 +147,100 @@ TEST(BatchAllPatterns, EveryVectorVariantEqualsScalarExp2f) {
     });
     for (std::size_t k = 0; k < checked.size(); ++k)
         EXPECT_EQ(bad_chunks[k].load(), 0u) << checked[k].name << ": chunks of 2^20 patterns with a difference";
+}
+
+// The caller's floating-point mode: under each rounding mode (and, on
+// x86-64 and AArch64, with subnormals flushed: MXCSR FTZ and DAZ, FPCR FZ)
+// every variant gives the round-to-nearest results of exp2f, so the results
+// never depend on the variant the processor runs, and the caller's mode and
+// control register are as they were on return.  The sample: every 4099th
+// pattern (all classes of argument, in runs that take every lane and a
+// tail) and arguments whose upward or downward results differ from the
+// nearest ones.
+//
+// The control register, where the test can reach it: its flush bits, and
+// the bits that are not exception flags.
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+#define EXP2F_HAVE_CONTROL 1
+const char* const control_name = "MXCSR";
+constexpr std::uint64_t flush_bits = 0x8040;  // FTZ and DAZ
+std::uint64_t control() { return _mm_getcsr() & ~0x3Fu; }
+void set_control(std::uint64_t c) { _mm_setcsr(static_cast<unsigned>(c) | (_mm_getcsr() & 0x3Fu)); }
+#elif defined(__aarch64__)
+#define EXP2F_HAVE_CONTROL 1
+const char* const control_name = "FPCR";
+constexpr std::uint64_t flush_bits = 1u << 24;  // FZ
+std::uint64_t control() {
+    std::uint64_t c;
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(c));
+    return c;
+}
+void set_control(std::uint64_t c) { __asm__ __volatile__("msr fpcr, %0" : : "r"(c)); }
+#else
+#define EXP2F_HAVE_CONTROL 0
+#endif
+
+struct Mode {
+    int round;   // FE_*
+    bool flush;  // with the flush bits set too
+    const char* name;
+};
+const Mode modes[] = {
+    {FE_TONEAREST, false, "to nearest"},
+#ifdef FE_UPWARD
+    {FE_UPWARD, false, "upward"},
+#endif
+#ifdef FE_DOWNWARD
+    {FE_DOWNWARD, false, "downward"},
+#endif
+#ifdef FE_TOWARDZERO
+    {FE_TOWARDZERO, false, "toward zero"},
+#endif
+#if EXP2F_HAVE_CONTROL
+    {FE_TONEAREST, true, "flushing subnormals"},
+#ifdef FE_UPWARD
+    {FE_UPWARD, true, "upward, flushing subnormals"},
+#endif
+#endif
+};
+
+TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
+    const Variant& v = GetParam();
+    std::vector<float> x;
+    for (std::uint32_t p = 0; p < 0xFFFFF000u; p += 4099) x.push_back(value(p));
+    for (std::uint32_t p : {0x346800A2u, 0x34B60001u, 0xB82E3001u, 0x00000001u, 0x80000001u, 0xC3158000u})
+        for (std::uint32_t k = 0; k < 19; ++k) x.push_back(value(p + k));
+    std::vector<std::uint32_t> want(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) want[i] = scalar(bits(x[i]));
+    int tried = 0;
+    for (const Mode& m : modes) {
+        if (std::fesetround(m.round) != 0 || std::fegetround() != m.round) continue;  // not on this platform
+#if EXP2F_HAVE_CONTROL
+        const std::uint64_t saved = control();
+        if (m.flush) set_control(saved | flush_bits);
+        const std::uint64_t before = control();
+#endif
+        std::vector<float> y(x.size());
+        v.fn(y.data(), x.data(), x.size());
+        const int round_after = std::fegetround();
+#if EXP2F_HAVE_CONTROL
+        const std::uint64_t after = control();
+        set_control(saved);
+#endif
+        std::fesetround(FE_TONEAREST);
+        ++tried;
+        EXPECT_EQ(round_after, m.round) << v.name << ", " << m.name << ": rounding mode not restored";
+#if EXP2F_HAVE_CONTROL
+        EXPECT_EQ(after, before) << v.name << ", " << m.name << ": " << control_name << " control bits not restored";
+#endif
+        int differ = 0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (exp2f_sweep::fold_nan(bits(y[i])) != want[i] && differ++ < 5)
+                ADD_FAILURE() << v.name << ", " << m.name << ": x = 0x" << std::hex << bits(x[i]) << ": 0x"
+                              << bits(y[i]) << ", to nearest 0x" << want[i];
+        EXPECT_EQ(differ, 0) << v.name << ", " << m.name << ": results other than the round-to-nearest ones";
+    }
+    EXPECT_GE(tried, 1);
 }
 
 // The public entry: the variant it picks is the widest this processor runs,

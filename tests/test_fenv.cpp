@@ -3,7 +3,7 @@
 // set, raises none but those of its own arithmetic, and leaves the rounding
 // mode and the control bits as they were.  Its results are defined under
 // round-to-nearest; under the other rounding modes, and with flush-to-zero
-// or denormals-are-zero set by the caller (x86-64's MXCSR, as -ffast-math
+// or denormals-are-zero set by the caller (x86's MXCSR, as -ffast-math
 // programs set at start-up), these tests pin what a caller gets.
 #include <gtest/gtest.h>
 
@@ -14,9 +14,17 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__SSE2__)
+// x86-64, and 32-bit x86 built for SSE2 arithmetic (-mfpmath=sse): the
+// routine's operations are SSE instructions governed by MXCSR.
+#if (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2_MATH__))) && defined(__SSE2__)
 #include <xmmintrin.h>
 #define EXP2F_HAVE_MXCSR 1
+#endif
+
+// AArch64: FPCR.FZ (bit 24) flushes subnormal results and operands alike,
+// x86's FTZ and DAZ at once.
+#if defined(__aarch64__)
+#define EXP2F_HAVE_FPCR_FZ 1
 #endif
 
 #include "edge_cases.h"
@@ -270,7 +278,7 @@ TEST(Fenv, FlushToZeroFlushesSubnormalResults) {
     }
     EXPECT_GT(flushed, 20000);
 #else
-    GTEST_SKIP() << "flush-to-zero is tested on x86-64 (MXCSR) only";
+    GTEST_SKIP() << "flush-to-zero is tested on x86 with SSE2 arithmetic (MXCSR) only";
 #endif
 }
 
@@ -302,7 +310,54 @@ TEST(Fenv, DenormalsAreZeroChangesNoResult) {
             EXPECT_EQ(got_flags[k], want_flags[k]) << hex(xs[k]);
     }
 #else
-    GTEST_SKIP() << "denormals-are-zero is tested on x86-64 (MXCSR) only";
+    GTEST_SKIP() << "denormals-are-zero is tested on x86 with SSE2 arithmetic (MXCSR) only";
+#endif
+}
+
+#if EXP2F_HAVE_FPCR_FZ
+std::uint64_t get_fpcr() {
+    std::uint64_t v;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(v));
+    return v;
+}
+void set_fpcr(std::uint64_t v) { __asm__ volatile("msr fpcr, %0" : : "r"(v)); }
+#endif
+
+TEST(Fenv, FlushToZeroOfAArch64) {
+#if EXP2F_HAVE_FPCR_FZ
+    // As FTZ and DAZ together on x86: every subnormal result becomes +0 with
+    // underflow (the architecture raises no inexact for the flush itself),
+    // subnormal arguments give exactly 1, every other result is unchanged.
+    Environment env;
+    std::vector<std::uint32_t> xs = sample();
+    for (std::uint32_t p = 1; p < 0x00800000; p += 4093) {
+        xs.push_back(p);
+        xs.push_back(p | 0x80000000);
+    }
+    const std::vector<std::uint32_t> want = results(xs);
+    std::vector<std::uint32_t> got;
+    std::vector<int> flags;
+    const std::uint64_t saved = get_fpcr();
+    set_fpcr(saved | (1u << 24));
+    for (std::uint32_t x : xs) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        got.push_back(call(x));
+        flags.push_back(std::fetestexcept(FE_ALL_EXCEPT));
+    }
+    set_fpcr(saved);
+    int flushed = 0;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        if (exp2f_edge::is_quiet_nan(want[k])) continue;
+        const bool subnormal_y = want[k] != 0 && want[k] < 0x00800000;
+        ASSERT_EQ(hex(got[k]), hex(subnormal_y ? 0 : want[k])) << "exp2f(" << hex(xs[k]) << ")";
+        if (subnormal_y) {
+            EXPECT_NE(flags[k] & FE_UNDERFLOW, 0) << hex(xs[k]);
+            ++flushed;
+        }
+    }
+    EXPECT_GT(flushed, 20000);
+#else
+    GTEST_SKIP() << "FPCR.FZ is AArch64's";
 #endif
 }
 

@@ -2,8 +2,9 @@
 // the main path: the fixed-point value stays within the error bound that its
 // rounding decisions rely on, for every argument; the exact steps give the
 // floating-point evaluation's result where the fixed-point stage leaves the
-// decision to them and on a third of the other arguments too.  Also the
-// products formed from 16-bit halves, as on Cortex-M0, against the full
+// decision to them and on a third of the other arguments too.  The
+// reduction in binary32 arithmetic against the one on the fields of x.  Also
+// the products formed from 16-bit halves, as on Cortex-M0, against the full
 // products.
 //
 // Built from the library's source with the integer evaluation compiled in.
@@ -53,7 +54,7 @@ TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchTheFloatingPoi
             ++n_args;
             const float x = std::bit_cast<float>(ix);
             const std::uint64_t want_n = r_times_2_62(x);
-            const std::uint64_t n = ie::approximate(ix).n;
+            const std::uint64_t n = ie::approximate(ix).n << 7;  // r 2^55 to the scale of want_n
             const std::uint64_t err = n > want_n ? n - want_n : want_n - n;
             if (err > worst) worst = err;
             if (err >= std::uint64_t{1} << 27 && n_beyond++ == 0) first_beyond = ix;
@@ -85,6 +86,25 @@ TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchTheFloatingPoi
     EXPECT_EQ(arguments.load(), 538312702u);
     EXPECT_EQ(beyond_bound.load(), 0u) << "first at 0x" << std::hex << first_beyond.load();
     EXPECT_EQ(exact_wrong.load(), 0u) << "first at 0x" << std::hex << first_wrong.load();
+}
+
+// The two reductions, on the fields of x and in binary32 arithmetic (the one
+// targets with binary32 hardware use), give the same m and Z for every
+// argument of the main path.
+TEST(IntegerEvaluation, ReductionInBinary32EqualsTheReductionOnTheFields) {
+    std::atomic<std::uint64_t> differ{0};
+    std::atomic<std::uint32_t> first{0};
+    exp2f_sweep::for_each_chunk(0, exp2f_sweep::chunk_count, exp2f_sweep::default_threads(), [&](unsigned c) {
+        std::uint64_t n = 0;
+        for (std::uint32_t i = 0; i < exp2f_sweep::chunk_size; ++i) {
+            const std::uint32_t ix = c * exp2f_sweep::chunk_size + i;
+            if (!on_main_path(ix)) continue;
+            const ie::Reduction a = ie::reduce_fields(ix), b = ie::reduce_binary32(ix);
+            if ((a.m != b.m || a.Z != b.Z) && n++ == 0) first = ix;
+        }
+        differ += n;
+    });
+    EXPECT_EQ(differ.load(), 0u) << "first at 0x" << std::hex << first.load();
 }
 
 // The narrow products over the operand ranges they serve (mulhi: |a| <=

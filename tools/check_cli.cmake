@@ -15,6 +15,8 @@ set(cases
   "--bits,123456789|2||exp2f: not a 32-bit hex pattern: '123456789' [^\n]*\n"
   "|2||exp2f: no argument given [^\n]*\n"
   "--help|0|usage: exp2f .*|"
+  "1,--bits,3f800000|0|1 0x1p\\+0 0x3f800000 -> 2 0x1p\\+1 0x40000000\n1 0x1p\\+0 0x3f800000 -> 2 0x1p\\+1 0x40000000\n|"
+  "1e999,-1e-999,1e-45|0|inf inf 0x7f800000 -> inf inf 0x7f800000\n-0 -0x0p\\+0 0x80000000 -> 1 0x1p\\+0 0x3f800000\n1e-45 0x1p-149 0x00000001 -> 1 0x1p\\+0 0x3f800000\n|exp2f: '1e999' is out of the binary32 range, read as inf\nexp2f: '-1e-999' is out of the binary32 range, read as 0\n"
 )
 set(failures 0)
 foreach(case IN LISTS cases)
@@ -29,6 +31,15 @@ foreach(case IN LISTS cases)
   if(NOT rc EQUAL want_rc OR NOT out MATCHES "^${want_out}$" OR NOT err MATCHES "^${want_err}$")
     math(EXPR failures "${failures} + 1")
     message("FAIL: exp2f ${args}\n  exit ${rc} (want ${want_rc})\n  stdout: [${out}]\n  stderr: [${err}]")
+  endif()
+endforeach()
+# Output that cannot be written (a full disk) is an error, help and
+# version included.
+foreach(args "1" "--help" "--version")
+  execute_process(COMMAND ${TOOL} ${args} RESULT_VARIABLE rc OUTPUT_FILE /dev/full ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "^exp2f: cannot write [^\n]*\n$")
+    math(EXPR failures "${failures} + 1")
+    message("FAIL: exp2f ${args} >/dev/full\n  exit ${rc} (want 1)\n  stderr: [${err}]")
   endif()
 endforeach()
 if(failures GREATER 0)

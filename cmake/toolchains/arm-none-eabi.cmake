@@ -1,14 +1,24 @@
 # Common part of the bare-metal Cortex-M toolchain files, which set
 # EXP2F_CPU (the -mcpu value) and EXP2F_BOARD (the QEMU machine, and the
-# linker script tests/baremetal/${EXP2F_BOARD}.ld).  Thumb, software
-# floating point, newlib; test programs print and exit through semihosting.
+# linker script tests/baremetal/${EXP2F_BOARD}.ld), and for a core with an
+# FPU EXP2F_FPU (the -mfpu value) and EXP2F_FLOAT_ABI (hard or softfp; soft
+# when not set).  The float ABI is part of the archive: code built for
+# another one does not link with it.  Thumb, newlib; test programs print
+# and exit through semihosting.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
 set(CMAKE_C_COMPILER arm-none-eabi-gcc)
 set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
-set(CMAKE_C_FLAGS_INIT "-mcpu=${EXP2F_CPU} -mthumb -mfloat-abi=soft")
-set(CMAKE_CXX_FLAGS_INIT "-mcpu=${EXP2F_CPU} -mthumb -mfloat-abi=soft -fno-exceptions -fno-rtti")
+if(NOT DEFINED EXP2F_FLOAT_ABI)
+  set(EXP2F_FLOAT_ABI soft)
+endif()
+set(exp2f_target_flags "-mcpu=${EXP2F_CPU} -mthumb -mfloat-abi=${EXP2F_FLOAT_ABI}")
+if(DEFINED EXP2F_FPU)
+  string(APPEND exp2f_target_flags " -mfpu=${EXP2F_FPU}")
+endif()
+set(CMAKE_C_FLAGS_INIT "${exp2f_target_flags}")
+set(CMAKE_CXX_FLAGS_INIT "${exp2f_target_flags} -fno-exceptions -fno-rtti")
 # Executables need the board's startup code and linker script (which only
 # the tests add), so CMake's own checks build static libraries instead.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

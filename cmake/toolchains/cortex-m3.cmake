@@ -2,5 +2,6 @@
 # MPS2 board with the AN385 image, run on qemu-system-arm -M mps2-an385
 # with semihosting.
 set(EXP2F_CPU cortex-m3)
+set(EXP2F_FLOAT_ABI soft)
 set(EXP2F_BOARD mps2-an385)
 include(${CMAKE_CURRENT_LIST_DIR}/arm-none-eabi.cmake)

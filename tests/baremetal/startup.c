@@ -21,7 +21,27 @@ int main(void);
 void _init(void) {}
 void _fini(void) {}
 
-void reset_handler(void) {
+void c_start(void);
+
+/* Cores with an FPU come out of reset with it disabled, and the first
+ * floating-point instruction (which the hard-float ABI puts anywhere) would
+ * fault: grant full access to coprocessors 10 and 11 in CPACR before any C
+ * code runs, then wait for the write to take effect. */
+__attribute__((naked)) void reset_handler(void) {
+#if defined(__ARM_FP)
+    __asm__ volatile(
+        "movw r0, #0xED88\n"  /* CPACR, 0xE000ED88 */
+        "movt r0, #0xE000\n"
+        "ldr r1, [r0]\n"
+        "orr r1, r1, #(0xF << 20)\n"  /* CP10, CP11: full access */
+        "str r1, [r0]\n"
+        "dsb\n"
+        "isb\n");
+#endif
+    __asm__("b c_start");
+}
+
+__attribute__((noreturn)) void c_start(void) {
     for (uint32_t *src = __data_load, *dst = __data_start; dst < __data_end;)
         *dst++ = *src++;
     for (uint32_t *p = __bss_start__; p < __bss_end__;)

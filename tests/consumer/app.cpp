@@ -1,6 +1,6 @@
 // A C++ consumer: <cmath> and <exp2f.h> in one file.  Exit status 0 only
-// when ::exp2f and std::exp2f, of a variable and of a constant, and
-// std::exp2 of a float variable, all give this library's bits.
+// when ::exp2f and std::exp2f, of a variable and of a constant, std::exp2
+// of a float variable and exp2f_array all give this library's bits.
 #include <cmath>
 #include <exp2f.h>
 #include <cstdint>
@@ -38,5 +38,8 @@ int main() {
     // folds for a constant argument even under -fno-builtin-exp2f; with a
     // variable it calls exp2f, which is this library's.
     ok &= expect("std::exp2(variable)", std::exp2(x));
+    float y;
+    exp2f_array(&y, &x, 1);
+    ok &= expect("exp2f_array", y);
     return ok ? 0 : 1;
 }

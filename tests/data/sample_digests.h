@@ -4,14 +4,14 @@
 //   cmake --build build/default --target regenerate-sample-digests
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace exp2f_samples {
 
 struct Sample {
     const char* what;
-    std::uint32_t first, count, stride;
-    std::uint64_t digest;
+    uint32_t first, count, stride;
+    uint64_t digest;
 };
 
 inline constexpr Sample samples[] = {
