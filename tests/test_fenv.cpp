@@ -181,7 +181,7 @@ TEST(Fenv, DirectedRoundingResults) {
     // What a caller who changed the rounding mode gets: the special products
     // and x + 1 round in that mode, integer powers stay exact, and every
     // other result is the round-to-nearest one or a neighbour of it (so over
-    // all 2^32 inputs; the largest errors against 2^x are in the README).  Where the arithmetic ignores
+    // all 2^32 inputs; the largest errors against 2^x are in docs/builds.md).  Where the arithmetic ignores
     // the mode, every result is the round-to-nearest one.
     struct Case {
         std::uint32_t x;
