@@ -465,7 +465,12 @@ inline Reduction reduce_fields(u32 ix) {
 // the pattern 0x49400000 + m, and z = x - (t - 0x1.8p19) is exact.  z 2^35
 // is exact too, and its conversion to an integer, which truncates toward 0,
 // gives the Z of reduce_fields: z 2^35 itself when |x| >= 2^-12, and for
-// smaller |x| (where m = 0 and z = x) the same truncation.
+// smaller |x| (where m = 0 and z = x) the same truncation.  The sum t
+// rounds in the FPU's mode: in round-to-nearest (the reset state) m is
+// round(16x) as above.  In a directed mode m may be the other neighbour of
+// 16x, so |z| < 1/16 and |Z| < 2^31 (no overflow), but the error bound of
+// the rounding decision no longer holds: the result is then the fixed one
+// or its neighbour (tested on the host, integer_sp).
 inline Reduction reduce_binary32(u32 ix) {
     const float x = __builtin_bit_cast(float, ix);
     const float t = x + exp2f_shift;

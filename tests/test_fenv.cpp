@@ -193,7 +193,13 @@ TEST(Fenv, DirectedRoundingResults) {
         {0x7F7FFFFF, {0x7F800000, 0x7F800000, 0x7F7FFFFF, 0x7F7FFFFF}, "largest finite"},
         {0xC3160000, {0x00000000, 0x00000001, 0x00000000, 0x00000000}, "-150: 2^-100 * 2^-100"},
         {0xFF7FFFFF, {0x00000000, 0x00000001, 0x00000000, 0x00000000}, "most negative finite"},
+        // The main path's one rounding: in the mode where it is a binary64
+        // to binary32 conversion, to nearest where it is integer arithmetic.
+#if EXP2F_TEST_INTEGER_MAIN_PATH
+        {0xC3158000, {0x00000001, 0x00000001, 0x00000001, 0x00000001}, "-149.5: rounded by integer arithmetic"},
+#else
         {0xC3158000, {0x00000001, 0x00000001, 0x00000000, 0x00000000}, "-149.5: 0 below nearest"},
+#endif
         {0x33000000, {0x3F800000, 0x3F800001, 0x3F800000, 0x3F800000}, "2^-25: x + 1"},
         {0xB3000000, {0x3F800000, 0x3F800000, 0x3F7FFFFF, 0x3F7FFFFF}, "-2^-25: x + 1"},
         {0x00000001, {0x3F800000, 0x3F800001, 0x3F800000, 0x3F800000}, "smallest subnormal"},
