@@ -62,8 +62,6 @@
 
 namespace {
 
-constexpr std::uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
-
 // 1.5 * 2^48 (0x42F8000000000000): the binary64 counterpart of exp2f_shift.
 constexpr double shift64 = 0x1.8p48;
 
@@ -144,7 +142,7 @@ inline __m256 fix_special(__m256 r, __m256 x) {
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
         xs[g] = _mm256_loadu_ps(x + 8 * g);
         const __m256i ax = _mm256_and_si256(_mm256_castps_si256(xs[g]), _mm256_set1_epi32(0x7FFFFFFF));
-        special = _mm256_or_si256(special, _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(big_or_special - 1)));
+        special = _mm256_or_si256(special, _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(exp2f_big_or_special - 1)));
         ys[g] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
     }
     if (!_mm256_testz_si256(special, special)) [[unlikely]] {

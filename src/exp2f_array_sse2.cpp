@@ -41,8 +41,6 @@
 
 namespace {
 
-constexpr std::uint32_t big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
-
 // Four lanes.
 inline __m128 exp2f4(__m128 x) {
     const __m128 shift = _mm_set1_ps(exp2f_shift);
@@ -70,7 +68,7 @@ inline __m128 exp2f4(__m128 x) {
     __m128 y = _mm_movelh_ps(_mm_cvtpd_ps(r01), _mm_cvtpd_ps(r23));
 
     const __m128i ax = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7FFFFFFF));
-    const __m128i special = _mm_cmpgt_epi32(ax, _mm_set1_epi32(big_or_special - 1));
+    const __m128i special = _mm_cmpgt_epi32(ax, _mm_set1_epi32(exp2f_big_or_special - 1));
     if (_mm_movemask_epi8(special) != 0) [[unlikely]] {
         const __m128 over = _mm_cmpge_ps(x, _mm_set1_ps(128.0f));
         const __m128 under = _mm_cmple_ps(x, _mm_set1_ps(-150.0f));

@@ -33,7 +33,7 @@
 //      binary64 value.  The code applies
 //      2^k to s instead, by an integer addition to its exponent, which
 //      scales every later value exactly and gives the same y with one
-//      multiplication less (see main_path_ieee).
+//      multiplication less (see exp2f_main_path).
 //   4. Round y to binary32.  This is the only rounding into binary32 of the
 //      result; for -150 < x < -126 it is where subnormal results are formed.
 //
@@ -86,7 +86,8 @@
 //   that would evaluate in a wider format (x87) are refused below.
 //
 // Two evaluations of the main path, one result
-//   main_path_ieee below carries out steps 2-4 in binary32 and binary64
+//   exp2f_main_path (exp2f_core.hpp, the function that exp2f_constexpr
+//   also evaluates) carries out steps 2-4 in binary32 and binary64
 //   arithmetic.  On targets without binary64 hardware each of its binary64
 //   operations would be a call of a general software floating-point routine
 //   (with a single-precision FPU too); there the integer evaluation in
@@ -135,13 +136,6 @@ constexpr float exp2f_overflow_factor = 0x1p100f;
 // the square, +0 with underflow and inexact, is formed at run time.
 volatile float exp2f_underflow_factor = 0x1p-100f;
 
-// Classification thresholds on the pattern without its sign, as
-// exp2f_constexpr has them (exp2f_core.hpp).
-constexpr uint32_t big_or_special = exp2f_big_or_special;  // |x| >= 128, inf or NaN
-constexpr uint32_t inf_or_nan = exp2f_inf_or_nan;
-constexpr uint32_t tiny = exp2f_tiny;                      // |x| <= 2^-25
-constexpr uint32_t main_limit = exp2f_main_limit;          // |x| < 150
-
 // Hides a value from the optimiser so that an operation on it cannot be
 // evaluated at compile time.  Costs nothing on the main path.
 template <class T>
@@ -152,20 +146,10 @@ inline T opaque(T v) {
     return v;
 }
 
-// The main path in binary32 and binary64 arithmetic: steps 2 to 4, as
-// exp2f_main_path in exp2f_core.hpp carries them out (the same function that
-// exp2f_constexpr evaluates at compile time).  The scale 2^k is applied to
-// the table entry at the start instead of to a + b at the end, by an
-// integer addition to its exponent field, which scales every later value
-// exactly (see there).
-[[maybe_unused]] inline float main_path_ieee(float x) {  // unused in integer builds
-    return exp2f_main_path(x);
-}
-
 }  // namespace
 
 // The evaluation of the main path, chosen here once for the target, by
-// whether binary64 arithmetic is in hardware: main_path_ieee is mostly
+// whether binary64 arithmetic is in hardware: exp2f_main_path is mostly
 // binary64 operations (seven multiplications, four additions and the two
 // conversions), and where the hardware has none each is a call of a general
 // software routine, whether or not binary32 is in hardware.  There the
@@ -209,7 +193,7 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
         return __builtin_bit_cast(float, r);
     return exact_result(ix);
 #else
-    return main_path_ieee(x);
+    return exp2f_main_path(x);
 #endif
 }
 
@@ -219,9 +203,9 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 // floating-point routines here would otherwise give exp2f one.
 [[gnu::noinline, gnu::cold]] float special(float x, uint32_t ix) {
     const uint32_t ax = ix & 0x7FFFFFFF;
-    if (ax <= tiny)
+    if (ax <= exp2f_tiny)
         return x + 1.0f;
-    if (ax >= inf_or_nan) {
+    if (ax >= exp2f_inf_or_nan) {
         if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
             return x + x;  // NaN, or +inf
         return 0.0f;       // -inf
@@ -239,13 +223,13 @@ extern "C" float exp2f_local(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     const uint32_t ax = ix & 0x7FFFFFFF;
 
-    // One unsigned comparison sends every 2^-25 < |x| < 150 this way (ax -
-    // (tiny + 1) wraps to a large value for ax <= tiny), and a signed one
-    // sends x < 128 to the main path: every argument of the main path, the
-    // subnormal range (-150, -128] included, takes the same two predictable
-    // branches.
-    if (ax - (tiny + 1) < main_limit - (tiny + 1) &&
-        static_cast<int32_t>(ix) < static_cast<int32_t>(big_or_special)) [[likely]]
+    // One unsigned comparison sends every 2^-25 < |x| < 150 this way
+    // (ax - (exp2f_tiny + 1) wraps to a large value for ax <= exp2f_tiny),
+    // and a signed one sends x < 128 to the main path: every argument of the
+    // main path, the subnormal range (-150, -128] included, takes the same
+    // two predictable branches.
+    if (ax - (exp2f_tiny + 1) < exp2f_main_limit - (exp2f_tiny + 1) &&
+        static_cast<int32_t>(ix) < static_cast<int32_t>(exp2f_big_or_special)) [[likely]]
         return main_path(x, ix);
     return special(x, ix);
 }

@@ -24,9 +24,9 @@ namespace ie = exp2f_integer;
 
 bool on_main_path(std::uint32_t ix) {
     const std::uint32_t ax = ix & 0x7FFFFFFF;
-    if (ax <= tiny) return false;
-    if (ax < big_or_special) return true;
-    return ax < inf_or_nan && (ix >> 31) != 0 && ax < 0x43160000;  // -150 < x <= -128
+    if (ax <= exp2f_tiny) return false;
+    if (ax < exp2f_big_or_special) return true;
+    return ax < exp2f_inf_or_nan && (ix >> 31) != 0 && ax < exp2f_main_limit;  // -150 < x <= -128
 }
 
 // r, the binary64 value of the algorithm's steps before the scaling by 2^k,
@@ -67,7 +67,7 @@ TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchTheFloatingPoi
             // The exact steps where they decide, and on every third pattern
             // besides (they are slow on the host).
             if ((undecided_here || ix % 3 == 0) &&
-                ie::exact_main_path(ix) != std::bit_cast<std::uint32_t>(main_path_ieee(x)) && n_wrong++ == 0)
+                ie::exact_main_path(ix) != std::bit_cast<std::uint32_t>(exp2f_main_path(x)) && n_wrong++ == 0)
                 first_wrong = ix;
         }
         arguments += n_args;
