@@ -20,9 +20,8 @@
 #include "sweep.h"
 
 #include <cfenv>
-#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
-#include <xmmintrin.h>
-#endif
+
+#include "fp_control.h"
 
 namespace {
 
@@ -156,30 +155,8 @@ TEST(BatchAllPatterns, EveryVectorVariantEqualsScalarExp2f) {
 // control register are as they were on return.  The sample: every 4099th
 // pattern (all classes of argument, in runs that take every lane and a
 // tail) and arguments whose upward or downward results differ from the
-// nearest ones.
-//
-// The control register, where the test can reach it: its flush bits, and
-// the bits that are not exception flags.
-#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
-#define EXP2F_HAVE_CONTROL 1
-const char* const control_name = "MXCSR";
-constexpr std::uint64_t flush_bits = 0x8040;  // FTZ and DAZ
-std::uint64_t control() { return _mm_getcsr() & ~0x3Fu; }
-void set_control(std::uint64_t c) { _mm_setcsr(static_cast<unsigned>(c) | (_mm_getcsr() & 0x3Fu)); }
-#elif defined(__aarch64__)
-#define EXP2F_HAVE_CONTROL 1
-const char* const control_name = "FPCR";
-constexpr std::uint64_t flush_bits = 1u << 24;  // FZ
-std::uint64_t control() {
-    std::uint64_t c;
-    __asm__ __volatile__("mrs %0, fpcr" : "=r"(c));
-    return c;
-}
-void set_control(std::uint64_t c) { __asm__ __volatile__("msr fpcr, %0" : : "r"(c)); }
-#else
-#define EXP2F_HAVE_CONTROL 0
-#endif
-
+// nearest ones.  The control register is read and set through
+// fp_control.h.
 struct Mode {
     int round;   // FE_*
     bool flush;  // with the flush bits set too
@@ -196,7 +173,7 @@ const Mode modes[] = {
 #ifdef FE_TOWARDZERO
     {FE_TOWARDZERO, false, "toward zero"},
 #endif
-#if EXP2F_HAVE_CONTROL
+#if EXP2F_TEST_CONTROL
     {FE_TONEAREST, true, "flushing subnormals"},
 #ifdef FE_UPWARD
     {FE_UPWARD, true, "upward, flushing subnormals"},
@@ -214,25 +191,25 @@ TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
     for (std::size_t i = 0; i < x.size(); ++i) want[i] = scalar(bits(x[i]));
     int tried = 0;
     for (const Mode& m : modes) {
-        if (m.flush && !EXP2F_HAVE_CONTROL) continue;  // no flush control here
+        if (m.flush && !EXP2F_TEST_CONTROL) continue;  // no flush control here
         if (std::fesetround(m.round) != 0 || std::fegetround() != m.round) continue;  // not on this platform
-#if EXP2F_HAVE_CONTROL
-        const std::uint64_t saved = control();
-        if (m.flush) set_control(saved | flush_bits);
-        const std::uint64_t before = control();
+#if EXP2F_TEST_CONTROL
+        const std::uint64_t saved = fp_control::get();
+        if (m.flush) fp_control::set(saved | fp_control::flush_bits);
+        const std::uint64_t before = fp_control::get();
 #endif
         std::vector<float> y(x.size());
         v.fn(y.data(), x.data(), x.size());
         const int round_after = std::fegetround();
-#if EXP2F_HAVE_CONTROL
-        const std::uint64_t after = control();
-        set_control(saved);
+#if EXP2F_TEST_CONTROL
+        const std::uint64_t after = fp_control::get();
+        fp_control::set(saved);
 #endif
         std::fesetround(FE_TONEAREST);
         ++tried;
         EXPECT_EQ(round_after, m.round) << v.name << ", " << m.name << ": rounding mode not restored";
-#if EXP2F_HAVE_CONTROL
-        EXPECT_EQ(after, before) << v.name << ", " << m.name << ": " << control_name << " control bits not restored";
+#if EXP2F_TEST_CONTROL
+        EXPECT_EQ(after, before) << v.name << ", " << m.name << ": " << fp_control::name << " control bits not restored";
 #endif
         int differ = 0;
         for (std::size_t i = 0; i < x.size(); ++i)

@@ -14,16 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "fp_control.h"
+
 // x86-64, and 32-bit x86 built for SSE2 arithmetic (-mfpmath=sse): the
 // routine's operations are SSE instructions governed by MXCSR.
-#if (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2_MATH__))) && defined(__SSE2__)
-#include <xmmintrin.h>
+#if EXP2F_TEST_CONTROL && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2_MATH__)))
 #define EXP2F_HAVE_MXCSR 1
 #endif
 
 // AArch64: FPCR.FZ (bit 24) flushes subnormal results and operands alike,
 // x86's FTZ and DAZ at once.
-#if defined(__aarch64__)
+#if EXP2F_TEST_CONTROL && defined(__aarch64__)
 #define EXP2F_HAVE_FPCR_FZ 1
 #endif
 
@@ -166,13 +167,13 @@ TEST(Fenv, RoundingModeAndControlBitsUnchanged) {
     const std::vector<std::uint32_t> xs = sample();
     for (const Mode& m : modes) {
         if (!set_round(m.mode)) continue;  // mode not supported here
-#if EXP2F_HAVE_MXCSR
-        const unsigned control = _mm_getcsr() & ~0x3Fu;  // all but the flags
+#if EXP2F_TEST_CONTROL
+        const std::uint64_t control = fp_control::get();
 #endif
         results(xs);
         EXPECT_EQ(std::fegetround(), m.mode) << m.name;
-#if EXP2F_HAVE_MXCSR
-        EXPECT_EQ(_mm_getcsr() & ~0x3Fu, control) << m.name;
+#if EXP2F_TEST_CONTROL
+        EXPECT_EQ(fp_control::get(), control) << m.name << ", " << fp_control::name;
 #endif
     }
 }
@@ -242,20 +243,19 @@ TEST(Fenv, DirectedRoundingResults) {
     }
 }
 
-#if EXP2F_HAVE_MXCSR
-constexpr unsigned ftz = 0x8000, daz = 0x0040;  // MXCSR: flush to zero, denormals are zero
-
-// exp2f over xs with the given MXCSR bits set, and the flags of each call.
-std::vector<std::uint32_t> results_with(unsigned bits, const std::vector<std::uint32_t>& xs, std::vector<int>* flags) {
-    const unsigned saved = _mm_getcsr();
-    _mm_setcsr(saved | bits);
+#if EXP2F_HAVE_MXCSR || EXP2F_HAVE_FPCR_FZ
+// exp2f over xs with the given control bits set too (fp_control.h), and
+// the flags of each call.
+std::vector<std::uint32_t> results_with(std::uint64_t bits, const std::vector<std::uint32_t>& xs, std::vector<int>* flags) {
+    const std::uint64_t saved = fp_control::get();
+    fp_control::set(saved | bits);
     std::vector<std::uint32_t> ys;
     for (std::uint32_t x : xs) {
         std::feclearexcept(FE_ALL_EXCEPT);
         ys.push_back(call(x));
         if (flags) flags->push_back(std::fetestexcept(FE_ALL_EXCEPT));
     }
-    _mm_setcsr(saved);
+    fp_control::set(saved);
     return ys;
 }
 #endif
@@ -268,7 +268,7 @@ TEST(Fenv, FlushToZeroFlushesSubnormalResults) {
     const std::vector<std::uint32_t> xs = sample();
     const std::vector<std::uint32_t> want = results(xs);
     std::vector<int> flags;
-    const std::vector<std::uint32_t> got = results_with(ftz, xs, &flags);
+    const std::vector<std::uint32_t> got = results_with(fp_control::ftz, xs, &flags);
     int flushed = 0;
     for (std::size_t k = 0; k < xs.size(); ++k) {
         const bool subnormal = want[k] != 0 && want[k] < 0x00800000;
@@ -302,8 +302,8 @@ TEST(Fenv, DenormalsAreZeroChangesNoResult) {
     }
     std::vector<int> want_flags, got_flags;
     const std::vector<std::uint32_t> want = results_with(0, xs, &want_flags);
-    const std::vector<std::uint32_t> got = results_with(daz, xs, &got_flags);
-    const std::vector<std::uint32_t> both = results_with(daz | ftz, xs, nullptr);
+    const std::vector<std::uint32_t> got = results_with(fp_control::daz, xs, &got_flags);
+    const std::vector<std::uint32_t> both = results_with(fp_control::daz | fp_control::ftz, xs, nullptr);
     for (std::size_t k = 0; k < xs.size(); ++k) {
         const bool subnormal_x = (xs[k] & 0x7F800000) == 0 && (xs[k] & 0x007FFFFF) != 0;
         const bool subnormal_y = want[k] != 0 && want[k] < 0x00800000;
@@ -320,15 +320,6 @@ TEST(Fenv, DenormalsAreZeroChangesNoResult) {
 #endif
 }
 
-#if EXP2F_HAVE_FPCR_FZ
-std::uint64_t get_fpcr() {
-    std::uint64_t v;
-    __asm__ volatile("mrs %0, fpcr" : "=r"(v));
-    return v;
-}
-void set_fpcr(std::uint64_t v) { __asm__ volatile("msr fpcr, %0" : : "r"(v)); }
-#endif
-
 TEST(Fenv, FlushToZeroOfAArch64) {
 #if EXP2F_HAVE_FPCR_FZ
     // As FTZ and DAZ together on x86: every subnormal result becomes +0 with
@@ -341,16 +332,8 @@ TEST(Fenv, FlushToZeroOfAArch64) {
         xs.push_back(p | 0x80000000);
     }
     const std::vector<std::uint32_t> want = results(xs);
-    std::vector<std::uint32_t> got;
     std::vector<int> flags;
-    const std::uint64_t saved = get_fpcr();
-    set_fpcr(saved | (1u << 24));
-    for (std::uint32_t x : xs) {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        got.push_back(call(x));
-        flags.push_back(std::fetestexcept(FE_ALL_EXCEPT));
-    }
-    set_fpcr(saved);
+    const std::vector<std::uint32_t> got = results_with(fp_control::flush_bits, xs, &flags);
     int flushed = 0;
     for (std::size_t k = 0; k < xs.size(); ++k) {
         if (exp2f_edge::is_quiet_nan(want[k])) continue;
