@@ -19,7 +19,12 @@
 
 #include <stdint.h>
 
+// Internal linkage (the unnamed namespace), like everything the batch
+// variants share: each file, whatever instruction set it is compiled for
+// (-msse2, -mavx2), keeps its own copy, which the linker never merges with
+// another file's (out-of-line copies appear at -O0).
 namespace exp2f_fpmode {
+namespace {
 
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
 // MXCSR: exception flags in bits 0-5; DAZ 6, exception masks 7-12, rounding
@@ -137,4 +142,5 @@ public:
 };
 #endif
 
+}  // namespace
 }  // namespace exp2f_fpmode
