@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
 
     const std::uint32_t edges[] = {0x43000000, 0x7F7FFFFF, 0xC3160000, 0xFF7FFFFF, 0xC3158000, 0xC315FFFF,
                                    0x33000000, 0xB3000000, 0x00000001, 0x80000001, 0x42FFFFFF};
-    std::string out = fmt("every %u-th pattern, finite x < 128; errors in ulps of 2^x\n\n", stride);
+    std::string out = (stride == 1 ? std::string("every pattern") : fmt("every %u-th pattern", stride)) +
+                      ", finite x < 128; errors in ulps of 2^x\n\n";
     out += "| mode | largest error | at x | result | results other than to nearest | farthest, in ulps |";
     for (std::uint32_t x : edges) out += fmt(" 0x%08x |", x);
     out += "\n|---|---|---|---|---|---|";
