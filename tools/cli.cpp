@@ -50,17 +50,19 @@ int parse(const Command& c, int argc, char** argv) {
             if (name == "--version")
                 return write_stdout(c.name, "exp2f " EXP2F_VERSION "\n", "the version") ? 0 : 1;
             if (builtin) return write_stdout(c.name, c.help, "the help") ? 0 : 1;
-            const char* value = nullptr;
-            if (takes_value) {
-                if (eq != std::string_view::npos)
-                    value = a + eq + 1;
-                else if (i + 1 < argc)
-                    value = argv[++i];
-                else
-                    return usage_error(c.name, name + " needs " + o->value_rule);
+            if (!takes_value) {
+                o->set(nullptr);  // a flag
+                continue;
             }
-            if (!o->set(value))
-                return usage_error(c.name, name + " needs " + o->value_rule + (value ? ", not '" + std::string(value) + "'" : ""));
+            const std::string needs = name + " needs " + o->value_rule;
+            const char* value = nullptr;
+            if (eq != std::string_view::npos)
+                value = a + eq + 1;
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return usage_error(c.name, needs);
+            if (!o->set(value)) return usage_error(c.name, needs + ", not '" + value + "'");
             continue;
         }
         if (option_like && !(c.operand && c.dash_operand && c.dash_operand(a)))

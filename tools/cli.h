@@ -17,8 +17,8 @@ struct Option {
     const char* name;        // "--threads"
     const char* alias;       // "-b", or nullptr
     const char* value_name;  // "N", or nullptr for a flag
-    // Called with the value (nullptr for a flag); false if the value is
-    // not understood.
+    // Called with the value, or with nullptr for a flag; false if the
+    // value is not understood (a flag's result is not used).
     std::function<bool(const char*)> set;
     // What a value must be, for the error message: "a number from 1 to 1024".
     const char* value_rule = nullptr;
