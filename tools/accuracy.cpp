@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <thread>
 
 #include <dlfcn.h>
@@ -370,7 +369,10 @@ std::string text_report(const Report& r, const std::vector<Function>& fns) {
     for (int b = 0; b < bucket_count; ++b)
         row("  " + bucket_label(b), [&](std::size_t f) { return fmt("%llu", ull(r.functions[f].buckets[b])); });
 
-    s += "\nlargest error:\n";
+    // Each heading below stands only above lines of its own: a range may
+    // hold no finite x < 128, or no special value.
+    if (std::any_of(r.functions.begin(), r.functions.end(), [](const FunctionReport& f) { return f.largest.found; }))
+        s += "\nlargest error:\n";
     for (std::size_t f = 0; f < nf; ++f) {
         const Largest& l = r.functions[f].largest;
         if (!l.found) continue;
@@ -383,7 +385,8 @@ std::string text_report(const Report& r, const std::vector<Function>& fns) {
                           : "\n";
     }
 
-    s += "\nspecial values (inputs: result, how many correctly rounded):\n";
+    if (std::any_of(std::begin(r.row_inputs), std::end(r.row_inputs), [](std::uint64_t n) { return n > 0; }))
+        s += "\nspecial values (inputs: result, how many correctly rounded):\n";
     for (int k = 0; k < row_count; ++k) {
         const auto K = static_cast<Row>(k);
         const std::uint64_t n = r.row_inputs[k];
@@ -492,8 +495,10 @@ constexpr const char* help_text =
     "  --no-fast-path    decide everything with MPFR (slow; for checking the\n"
     "                    double-double evaluation that normally decides)\n"
     "  -h, --help        show this help\n"
+    "  --version         show the version\n"
     "\n"
-    "Progress goes to stderr.  Exit status: 0 on success, 2 for a bad option.\n";
+    "Progress goes to stderr.  Exit status: 0 on success, 2 if an option is not\n"
+    "understood, 1 if the report or the plot data cannot be written.\n";
 
 }  // namespace
 
@@ -502,34 +507,33 @@ int main(int argc, char** argv) {
     o.threads = exp2f_sweep::default_threads();
     bool json = false;
     std::string plot_file;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        auto value = [&](const char*& v) {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        if (a == "-h" || a == "--help") {
-            std::fputs(help_text, stdout);
-            return 0;
-        } else if (a == "--json") {
-            json = true;
-        } else if (a == "--no-fast-path") {
-            o.fast_path = false;
-        } else if (a == "--threads") {
-            if (!value(v) || !exp2f_cli::parse_threads(v, o.threads))
-                return exp2f_cli::usage_error("accuracy", "--threads needs a number from 1 to 1024");
-        } else if (a == "--range") {
-            if (!value(v) || !exp2f_cli::parse_range(v, o.first, o.end))
-                return exp2f_cli::usage_error("accuracy", "--range needs LO:HI, two hex patterns with LO <= HI");
-        } else if (a == "--plot-data") {
-            if (!value(v) || !*v) return exp2f_cli::usage_error("accuracy", "--plot-data needs a file name");
-            plot_file = v;
-        } else {
-            return exp2f_cli::usage_error("accuracy", "unknown option '" + std::string(a) + "'");
-        }
-    }
+    const exp2f_cli::Command command{
+        "accuracy",
+        help_text,
+        {
+            {"--json", nullptr, nullptr,
+             [&](const char*) {
+                 json = true;
+                 return true;
+             }},
+            {"--no-fast-path", nullptr, nullptr,
+             [&](const char*) {
+                 o.fast_path = false;
+                 return true;
+             }},
+            {"--threads", nullptr, "N", [&](const char* v) { return exp2f_cli::parse_threads(v, o.threads); },
+             "a number from 1 to 1024"},
+            {"--range", nullptr, "LO:HI", [&](const char* v) { return exp2f_cli::parse_range(v, o.first, o.end); },
+             "LO:HI, two hex patterns with LO <= HI"},
+            {"--plot-data", nullptr, "FILE",
+             [&](const char* v) {
+                 plot_file = v;
+                 return !plot_file.empty();
+             },
+             "a file name"},
+        },
+    };
+    if (const int status = exp2f_cli::parse(command, argc, argv); status >= 0) return status;
     // The plot data goes to a temporary name first, renamed once complete;
     // a file that cannot be created is reported before the long run.
     const std::string plot_tmp = plot_file + ".tmp";
@@ -537,7 +541,7 @@ int main(int argc, char** argv) {
     if (!plot_file.empty() && !(plot = std::fopen(plot_tmp.c_str(), "w"))) {
         std::fprintf(stderr, "exp2f accuracy: cannot write %s: %s\n", plot_tmp.c_str(),
                      std::strerror(errno));  // NOLINT(concurrency-mt-unsafe): before any worker thread starts
-        return 2;
+        return 1;
     }
 
     std::vector<Function> fns{{"this library", ::exp2f}};
@@ -570,7 +574,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return exp2f_cli::write_all(stdout, out, "the report") ? 0 : 1;
+    return exp2f_cli::write_stdout("accuracy", out, "the report") ? 0 : 1;
 }
 
 }  // namespace exp2f_accuracy

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <string_view>
 
 #include "cli.h"
 #include "exp2f.h"
@@ -83,8 +82,10 @@ constexpr const char* help_text =
     "                    digest the range is widened to whole chunks\n"
     "  --threads N       worker threads (default: one per core)\n"
     "  -h, --help        show this help\n"
+    "  --version         show the version\n"
     "\n"
-    "Exit status: 0 when no input differs, 1 when some do, 2 for a bad option.\n";
+    "Exit status: 0 when no input differs, 1 when some do or the report cannot be\n"
+    "written, 2 if an option is not understood.\n";
 
 std::uint32_t library(std::uint32_t x) { return std::bit_cast<std::uint32_t>(::exp2f(std::bit_cast<float>(x))); }
 
@@ -96,24 +97,22 @@ int main(int argc, char** argv) {
     bool use_model = false;
     unsigned threads = default_threads();
     std::uint64_t first = 0, end = 1ull << 32;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (a == "-h" || a == "--help") {
-            std::fputs(help_text, stdout);
-            return 0;
-        } else if (a == "--model") {
-            use_model = true;
-        } else if (a == "--threads") {
-            if (!has_value || !exp2f_cli::parse_threads(argv[++i], threads))
-                return exp2f_cli::usage_error("check", "--threads needs a number from 1 to 1024");
-        } else if (a == "--range") {
-            if (!has_value || !exp2f_cli::parse_range(argv[++i], first, end))
-                return exp2f_cli::usage_error("check", "--range needs LO:HI, two hex patterns with LO <= HI");
-        } else {
-            return exp2f_cli::usage_error("check", "unknown option '" + std::string(a) + "'");
-        }
-    }
+    const exp2f_cli::Command command{
+        "check",
+        help_text,
+        {
+            {"--model", nullptr, nullptr,
+             [&](const char*) {
+                 use_model = true;
+                 return true;
+             }},
+            {"--threads", nullptr, "N", [&](const char* v) { return exp2f_cli::parse_threads(v, threads); },
+             "a number from 1 to 1024"},
+            {"--range", nullptr, "LO:HI", [&](const char* v) { return exp2f_cli::parse_range(v, first, end); },
+             "LO:HI, two hex patterns with LO <= HI"},
+        },
+    };
+    if (const int status = exp2f_cli::parse(command, argc, argv); status >= 0) return status;
     std::vector<std::uint64_t> embedded(model_digest, model_digest + chunk_count);
     if (combine(embedded) != model_digest_total) {
         std::fputs("exp2f check: the built-in digest is damaged (its total does not match)\n", stderr);
@@ -165,7 +164,7 @@ int main(int argc, char** argv) {
             out += buf;
         }
     }
-    if (!exp2f_cli::write_all(stdout, out, "the report")) return 1;
+    if (!exp2f_cli::write_stdout("check", out, "the report")) return 1;
     return ok ? 0 : 1;
 }
 

@@ -4,10 +4,81 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#ifndef EXP2F_VERSION
+#error "EXP2F_VERSION, the project's version, is set by the build"
+#endif
+
 namespace exp2f_cli {
+
+namespace {
+
+// "exp2f accuracy", or "exp2f" for the evaluation.
+std::string program(const char* command) {
+    return *command ? std::string("exp2f ") + command : std::string("exp2f");
+}
+
+const Option* find(const std::vector<Option>& options, std::string_view name) {
+    for (const Option& o : options)
+        if (name == o.name || (o.alias && name == o.alias)) return &o;
+    return nullptr;
+}
+
+}  // namespace
+
+int parse(const Command& c, int argc, char** argv) {
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const std::string_view s(a);
+        const bool option_like = !options_done && s.size() > 1 && s[0] == '-';
+        if (option_like && s == "--") {
+            options_done = true;
+            continue;
+        }
+        // --name=value: the value after the first '='.
+        const std::size_t eq = option_like && s.starts_with("--") ? s.find('=') : std::string_view::npos;
+        const std::string name(s.substr(0, eq));
+        const bool builtin = name == "-h" || name == "--help" || name == "--version";
+        const Option* o = option_like && !builtin ? find(c.options, name) : nullptr;
+        if (option_like && (builtin || o)) {
+            const bool takes_value = o && o->value_name;
+            if (!takes_value && eq != std::string_view::npos) return usage_error(c.name, name + " takes no value");
+            if (name == "--version")
+                return write_stdout(c.name, "exp2f " EXP2F_VERSION "\n", "the version") ? 0 : 1;
+            if (builtin) return write_stdout(c.name, c.help, "the help") ? 0 : 1;
+            if (!takes_value) {
+                o->set(nullptr);  // a flag
+                continue;
+            }
+            const std::string needs = name + " needs " + o->value_rule;
+            const char* value = nullptr;
+            if (eq != std::string_view::npos)
+                value = a + eq + 1;
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return usage_error(c.name, needs);
+            if (!o->set(value)) return usage_error(c.name, needs + ", not '" + value + "'");
+            continue;
+        }
+        if (option_like && !(c.operand && c.dash_operand && c.dash_operand(a)))
+            return usage_error(c.name, "unknown option '" + name + "'");
+        if (!c.operand) return usage_error(c.name, "unexpected argument '" + std::string(s) + "'");
+        const std::string error = c.operand(a);
+        if (!error.empty()) return usage_error(c.name, error);
+    }
+    return -1;
+}
+
+int usage_error(const char* command, const std::string& message) {
+    const std::string who = program(command);
+    std::fprintf(stderr, "%s: %s (try '%s --help')\n", who.c_str(), message.c_str(), who.c_str());
+    return 2;
+}
 
 bool parse_bits(const char* s, std::uint32_t& bits) {
     std::string_view v(s);
@@ -52,14 +123,9 @@ std::string bits_and_hex_float(std::uint32_t bits) {
     return out;
 }
 
-int usage_error(const char* command, const std::string& message) {
-    std::fprintf(stderr, "exp2f %s: %s (try 'exp2f %s --help')\n", command, message.c_str(), command);
-    return 2;
-}
-
-bool write_all(std::FILE* f, const std::string& s, const char* what) {
-    if (std::fwrite(s.data(), 1, s.size(), f) != s.size() || std::fflush(f) != 0) {
-        std::fprintf(stderr, "exp2f: cannot write %s: %s\n", what,
+bool write_stdout(const char* command, const std::string& s, const char* what) {
+    if (std::fwrite(s.data(), 1, s.size(), stdout) != s.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program(command).c_str(), what,
                      std::strerror(errno));  // NOLINT(concurrency-mt-unsafe): output is written by the main thread only
         return false;
     }

@@ -1,12 +1,53 @@
-// cli.h - helpers shared by the tool's commands: reading options, showing
-// binary32 values, writing output whole.
+// cli.h - what the tool's commands share: the one option parser, the
+// readers of option values, the display of binary32 values, and writing
+// output whole.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace exp2f_cli {
+
+// One option of a command.  A flag has no value_name; an option with a
+// value takes it as the next argument or after '=' (--threads 4,
+// --threads=4).
+struct Option {
+    const char* name;        // "--threads"
+    const char* alias;       // "-b", or nullptr
+    const char* value_name;  // "N", or nullptr for a flag
+    // Called with the value, or with nullptr for a flag; false if the
+    // value is not understood (a flag's result is not used).
+    std::function<bool(const char*)> set;
+    // What a value must be, for the error message: "a number from 1 to 1024".
+    const char* value_rule = nullptr;
+};
+
+struct Command {
+    const char* name;  // "accuracy"; "" for the evaluation, `exp2f ARG...`
+    const char* help;  // the text of --help
+    std::vector<Option> options;
+    // For a command that takes arguments besides options: called for each
+    // in order, between the options' calls; returns an error message, or
+    // an empty string if the argument is understood.  Null: the command
+    // takes none.
+    std::function<std::string(const char*)> operand = {};
+    // Whether an argument that begins with '-' and is no option of the
+    // command is an operand (-1, -inf) rather than an unknown option.
+    std::function<bool(const char*)> dash_operand = {};
+};
+
+// Reads argv[1] to argv[argc - 1] for command c, in order.  -h, --help and
+// --version are understood by every command, and "--" ends the options.
+// Returns -1 when the command is to run, or else the exit status to leave
+// with: 0 after --help or --version (1 if that could not be written), 2
+// after a usage error, which is reported in one line on stderr.
+int parse(const Command& c, int argc, char** argv);
+
+// Prints "exp2f[ COMMAND]: MESSAGE (try 'exp2f[ COMMAND] --help')" on
+// stderr and returns 2.
+int usage_error(const char* command, const std::string& message);
 
 // A binary32 pattern in hex, with or without 0x, at most 8 digits.
 bool parse_bits(const char* s, std::uint32_t& bits);
@@ -21,11 +62,8 @@ std::string describe(std::uint32_t bits);
 // "0x3fb504f3 (0x1.6a09e6p+0)"
 std::string bits_and_hex_float(std::uint32_t bits);
 
-// Prints "exp2f COMMAND: MESSAGE (try 'exp2f COMMAND --help')" and returns 2.
-int usage_error(const char* command, const std::string& message);
-
-// Writes s to f and flushes; on failure prints one line on stderr and
-// returns false.
-bool write_all(std::FILE* f, const std::string& s, const char* what);
+// Writes s to stdout and flushes; on failure prints "exp2f[ COMMAND]:
+// cannot write WHAT: REASON" on stderr and returns false.
+bool write_stdout(const char* command, const std::string& s, const char* what);
 
 }  // namespace exp2f_cli

@@ -1,10 +1,14 @@
-// commands.h - the tool's subcommands: exp2f accuracy, exp2f check.  Each
-// takes its own argument vector, argv[0] being the subcommand's name.
+// commands.h - the subcommands of the exp2f program.  Each takes its own
+// argument vector, argv[0] being the subcommand's name, and returns the
+// exit status.
 #pragma once
 
 namespace exp2f_accuracy {
-int main(int argc, char** argv);
+int main(int argc, char** argv);  // exp2f accuracy
 }
 namespace exp2f_check {
-int main(int argc, char** argv);
+int main(int argc, char** argv);  // exp2f check
+}
+namespace exp2f_rounding {
+int main(int argc, char** argv);  // exp2f rounding
 }

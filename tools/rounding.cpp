@@ -1,16 +1,5 @@
-// exp2f_rounding - what a caller gets from exp2f under each rounding mode.
-//
-//   exp2f_rounding [--stride N] [--threads N]
-//
-// The results are defined under round-to-nearest; the routine neither
-// reads nor sets the rounding mode, so under another mode each of its
-// operations rounds in that mode.  For each of the four modes this prints
-// the largest error against the exact 2^x, in ulps of 2^x (as `exp2f
-// accuracy` measures them) over every N-th pattern (default 16) that is a
-// finite x < 128, where it occurs, how many results differ from the
-// round-to-nearest ones and by how many patterns at most, and the results
-// at the edges (overflow, underflow, |x| <= 2^-25, the subnormal range,
-// the largest x below 128).
+// exp2f rounding - what a caller gets from exp2f under each rounding mode
+// (help_text below says what it prints).
 //
 // The library is called with the mode set, in blocks; the exact values are
 // formed afterwards, under round-to-nearest (tools/exact.h).
@@ -18,17 +7,22 @@
 #include <atomic>
 #include <bit>
 #include <cfenv>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "cli.h"
+#include "commands.h"
 #include "exact.h"
 #include "exp2f.h"
+#include "sweep.h"
+
+namespace exp2f_rounding {
 
 namespace {
 
@@ -93,7 +87,10 @@ Worst measure(int mode, std::uint32_t stride, unsigned threads) {
             }
         }
         const std::lock_guard<std::mutex> lock(m);
-        if (w.err > all.err) {
+        // Equal errors go to the smallest pattern, whichever thread met it
+        // (each thread meets its patterns in increasing order), so that the
+        // table does not depend on the threads' timing.
+        if (w.err > all.err || (w.err == all.err && w.x < all.x)) {
             all.err = w.err;
             all.x = w.x;
             all.y = w.y;
@@ -109,52 +106,88 @@ Worst measure(int mode, std::uint32_t stride, unsigned threads) {
     return all;
 }
 
-// A positive 32-bit count; false for anything else.
-bool parse(const char* s, std::uint32_t& v) {
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(s, &end, 0);
-    if (!*s || *end || n == 0 || n > 0xFFFFFFFFul) return false;
-    v = static_cast<std::uint32_t>(n);
+// A stride, 1 to 2^32 - 1, in decimal.
+bool parse_stride(const char* s, std::uint32_t& stride) {
+    const std::string_view v(s);
+    std::uint32_t n = 0;
+    const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n, 10);
+    if (ec != std::errc() || ptr != v.data() + v.size() || n == 0) return false;
+    stride = n;
     return true;
+}
+
+constexpr const char* help_text =
+    "usage: exp2f rounding [--stride N] [--threads N]\n"
+    "\n"
+    "Shows what a caller gets from this library's exp2f under each of the four\n"
+    "rounding modes.  The results are defined under round-to-nearest; the routine\n"
+    "neither reads nor sets the mode, so under another mode each of its\n"
+    "operations rounds in that mode.\n"
+    "\n"
+    "Prints a table with one row per mode: the largest error against the exact\n"
+    "2^x, in ulps of 2^x as `exp2f accuracy` measures it, over every N-th\n"
+    "pattern that is a finite x < 128, and where it occurs; how many results\n"
+    "differ from the round-to-nearest ones, and by how many patterns at most;\n"
+    "and the results at the edges (overflow, underflow, |x| <= 2^-25, the\n"
+    "subnormal range, the largest x below 128).\n"
+    "\n"
+    "options:\n"
+    "  --stride N        every N-th pattern (default 16; 1 for all of them)\n"
+    "  --threads N       worker threads (default: one per core)\n"
+    "  -h, --help        show this help\n"
+    "  --version         show the version\n"
+    "\n"
+    "Exit status: 0 on success, 2 if an option is not understood, 1 if the\n"
+    "table cannot be written.\n";
+
+std::string fmt(const char* f, auto... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, f, args...);
+    return buf;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::uint32_t stride = 16;
-    std::uint32_t threads = std::max(1u, std::thread::hardware_concurrency());
-    for (int i = 1; i < argc; ++i) {
-        std::uint32_t* value = !std::strcmp(argv[i], "--stride")    ? &stride
-                               : !std::strcmp(argv[i], "--threads") ? &threads
-                                                                    : nullptr;
-        if (!value || i + 1 == argc || !parse(argv[++i], *value)) {
-            std::fprintf(stderr, "usage: exp2f_rounding [--stride N] [--threads N]\n");
-            return 2;
-        }
-    }
+    unsigned threads = exp2f_sweep::default_threads();
+    const exp2f_cli::Command command{
+        "rounding",
+        help_text,
+        {
+            {"--stride", nullptr, "N", [&](const char* v) { return parse_stride(v, stride); },
+             "a number from 1 to 4294967295"},
+            {"--threads", nullptr, "N", [&](const char* v) { return exp2f_cli::parse_threads(v, threads); },
+             "a number from 1 to 1024"},
+        },
+    };
+    if (const int status = exp2f_cli::parse(command, argc, argv); status >= 0) return status;
     exp2f_exact::Mpfr mp;  // builds the fast path's tables once, before the workers
 
     const std::uint32_t edges[] = {0x43000000, 0x7F7FFFFF, 0xC3160000, 0xFF7FFFFF, 0xC3158000, 0xC315FFFF,
                                    0x33000000, 0xB3000000, 0x00000001, 0x80000001, 0x42FFFFFF};
-    std::printf("every %u-th pattern, finite x < 128; errors in ulps of 2^x\n\n", stride);
-    std::printf("| mode | largest error | at x | result | results other than to nearest | farthest, in ulps |");
-    for (std::uint32_t x : edges) std::printf(" 0x%08x |", x);
-    std::printf("\n|---|---|---|---|---|---|");
-    for (std::size_t i = 0; i < std::size(edges); ++i) std::printf("---|");
-    std::printf("\n");
+    std::string out = (stride == 1 ? std::string("every pattern") : fmt("every %u-th pattern", stride)) +
+                      ", finite x < 128; errors in ulps of 2^x\n\n";
+    out += "| mode | largest error | at x | result | results other than to nearest | farthest, in ulps |";
+    for (std::uint32_t x : edges) out += fmt(" 0x%08x |", x);
+    out += "\n|---|---|---|---|---|---|";
+    for (std::size_t i = 0; i < std::size(edges); ++i) out += "---|";
+    out += "\n";
     for (const Mode& m : modes) {
         const Worst w = measure(m.mode, stride, threads);
         char text[64];
         mp.error_text(w.x, w.y, 6, text, sizeof text);
-        std::printf("| %s | %s | 0x%08x (%a) | 0x%08x | %llu of %llu | %u |", m.name, text, w.x,
-                    static_cast<double>(std::bit_cast<float>(w.x)), w.y, static_cast<unsigned long long>(w.differ),
-                    static_cast<unsigned long long>(w.checked), w.apart);
+        out += fmt("| %s | %s | 0x%08x (%a) | 0x%08x | %llu of %llu | %u |", m.name, text, w.x,
+                   static_cast<double>(std::bit_cast<float>(w.x)), w.y, static_cast<unsigned long long>(w.differ),
+                   static_cast<unsigned long long>(w.checked), w.apart);
         std::fesetround(m.mode);
         std::uint32_t ys[std::size(edges)];
         for (std::size_t i = 0; i < std::size(edges); ++i) ys[i] = call(edges[i]);
         std::fesetround(FE_TONEAREST);
-        for (std::uint32_t y : ys) std::printf(" 0x%08x |", y);
-        std::printf("\n");
+        for (std::uint32_t y : ys) out += fmt(" 0x%08x |", y);
+        out += "\n";
     }
-    return 0;
+    return exp2f_cli::write_stdout("rounding", out, "the table") ? 0 : 1;
 }
+
+}  // namespace exp2f_rounding

@@ -153,6 +153,28 @@ TEST(Accuracy, SpecialValuesAreCorrectlyRoundedByTheLibrary) {
     EXPECT_EQ(z.functions[0].not_correctly_rounded, 0u);
 }
 
+// Each heading of the text report stands above lines of its own: a range
+// without special values has no special-values heading, a range without
+// finite x < 128 no largest-error heading.
+TEST(Accuracy, TextReportHasNoEmptyHeading) {
+    const std::vector<Function> fns{{"library", ::exp2f}};
+    struct Case {
+        std::uint32_t lo, hi;
+        bool largest, special;
+    };
+    const Case cases[] = {
+        {0x3F800000, 0x3F800FFF, true, false},  // x in [1, 2): measured inputs only
+        {0x7FC00000, 0x7FC000FF, false, true},  // NaNs only
+        {0x42FFFF00, 0x430000FF, true, true},   // up to and past 128
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.lo << ":" << c.hi);
+        const std::string text = text_report(run(c.lo, c.hi, true, fns), fns);
+        EXPECT_EQ(text.find("\nlargest error:\n") != std::string::npos, c.largest) << text;
+        EXPECT_EQ(text.find("\nspecial values") != std::string::npos, c.special) << text;
+    }
+}
+
 std::uint32_t library(std::uint32_t x) { return bits(exp2f(value(x))); }
 std::uint32_t library_with_a_fault(std::uint32_t x) { return x == 0x3F000000u ? 0x3FB504F4u : library(x); }
 
