@@ -13,10 +13,9 @@
 //      accurate to better than 2^-35, which decides the rounded binary32
 //      result whenever it lies farther than its error bound from a rounding
 //      boundary.
-//   2. Otherwise (about one argument in a thousand), the exact steps
-//      (exact_main_path, exp2f_exact_steps.h): each binary64 operation of
-//      the algorithm carried out on unpacked integers and rounded as
-//      IEEE 754 rounds it.
+//   2. Otherwise (rarely), the exact steps (exact_main_path,
+//      exp2f_exact_steps.h): each binary64 operation of the algorithm
+//      carried out on unpacked integers and rounded as IEEE 754 rounds it.
 //
 // Either way the result is the binary64 value y of the algorithm's steps
 // rounded to binary32, bit for bit; both stages are checked over all 2^32
@@ -62,8 +61,7 @@
 //   < 3 * 2^-53, from |s z (c1 + z c2)| < 0.0297, |b| < 2.4e-6 and
 //   |a|, |r| < 1.385.
 //   Hence |n / 2^55 - r| < 1.977 * 2^-36 + 3 * 2^-53 + 2^-55 < 2^-35:
-//   |n - r 2^55| < 2^20.  (The largest found over all arguments is
-//   2^19.90.)
+//   |n - r 2^55| < 2^20.
 //
 //   Decision.  On the main path r = 1 exactly (j = 0, z = 0) or r differs
 //   from 1 by more than 2^-29 (for j = 0, z is a nonzero multiple of
@@ -82,9 +80,8 @@
 //   word of v is the rounded significand, and the test is on its low word
 //   alone, which must be below 2^32 - 2B.  (On 32-bit processors the words
 //   are the registers, so no 64-bit shift is needed.)
-//   Otherwise the exact steps decide.  Over all 2^32 arguments they are
-//   called for 538,913 of the 538,312,702 that take the main path (0.10%),
-//   121 of them with subnormal results.
+//   Otherwise (n within B of a rounding boundary, a small fraction of the
+//   main path; test_integer_eval prints how many) the exact steps decide.
 #pragma once
 
 #include <stdint.h>
