@@ -26,8 +26,6 @@
 //   value nor the tie detection.
 #pragma once
 
-#include "exp2f_fixed_point.h"
-
 namespace {
 namespace exp2f_integer {
 
@@ -141,7 +139,7 @@ constexpr F64 entry(u32 i) {
         const F64 p1 = add_small(c1, product::mul32(z.m, c2.m), z.e + c2.e, sgn);  // c1 + z c2 (product exact)
         const F64 p = mul(p1, u);                                                  // (c1 + z c2) u
         const F64 a = add_small(s, p.m, p.e, sgn);                                 // s + p
-        u64 zz = product::mul32(z.m, z.m);  // z z, exact, in [2^46, 2^48)
+        u64 zz = product::mul32(z.m, z.m);                                         // z z, exact, in [2^46, 2^48)
         int zze = 2 * z.e;
         const int nz = zz >= u64{1} << 47 ? 5 : 6;
         zz <<= nz;
