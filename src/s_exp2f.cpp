@@ -171,7 +171,7 @@ inline T opaque(T v) {
 #endif
 #endif
 #if EXP2F_INTEGER_EVAL
-#include "exp2f_integer.h"
+#include "exp2f_fixed_point.h"
 #endif
 
 namespace {

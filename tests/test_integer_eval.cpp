@@ -119,10 +119,10 @@ TEST(IntegerEvaluation, ProductsFromSixteenBitHalvesAreExact) {
     auto check = [&](std::int32_t a, std::int32_t b, bool mulhi_range) {
         const std::int64_t p = std::int64_t{a} * b;
         const std::uint64_t up = std::uint64_t{static_cast<std::uint32_t>(a)} * static_cast<std::uint32_t>(b);
-        bool ok = ie::mul64_narrow(a, b) == p &&
-                  ie::mul32_narrow(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)) == up;
-        if (mulhi_range) ok = ok && ie::mulhi_narrow(a, b) == static_cast<std::int32_t>(p >> 32);
-        if (mulhi_range && b < 65536) ok = ok && ie::mulhi_narrow16(a, b) == static_cast<std::int32_t>(p >> 32);
+        bool ok = ie::narrow::mul64(a, b) == p &&
+                  ie::narrow::mul32(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)) == up;
+        if (mulhi_range) ok = ok && ie::narrow::mulhi(a, b) == static_cast<std::int32_t>(p >> 32);
+        if (mulhi_range && b < 65536) ok = ok && ie::narrow::mulhi16(a, b) == static_cast<std::int32_t>(p >> 32);
         if (!ok && failures++ < 10) ADD_FAILURE() << "a = " << a << ", b = " << b;
     };
     for (std::int32_t a : a_edges)
