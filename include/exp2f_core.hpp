@@ -1,6 +1,6 @@
 // exp2f_core.hpp - the steps of exp2f's main path, with its constants and
 // table: the one definition used by the library's scalar and batch routines
-// and by exp2f_constexpr (exp2f.hpp).  C++20; the compiler's own headers
+// and by exp2f_constexpr (exp2f.hpp).  C++17; the compiler's own headers
 // only (<stddef.h>, <stdint.h>) and __builtin_bit_cast, so that it builds
 // freestanding, without a C++ standard library.  Every function here is
 // constexpr: constant evaluation carries out binary32 and binary64
