@@ -75,7 +75,17 @@
 #else
 
 #include "exp2f.h"
+// The core's word table has a data() that only the library's batch
+// routines use; in a consumer it is an unused member of a class with
+// internal linkage, which Clang's -Wunused-member-function would report.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-member-function"
+#endif
 #include "exp2f_core.hpp"
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #if EXP2F_HPP_CPLUSPLUS >= 202002L && defined(__has_include)
 #if __has_include(<span>)

@@ -37,7 +37,10 @@ foreach(cxx IN LISTS COMPILERS)
     list(GET row 2 want)
     separate_arguments(options UNIX_COMMAND "${options}")
     if(version MATCHES "clang")
-      list(TRANSFORM options REPLACE "^-mfpmath=387$" "-mno-sse")  # Clang has no -mfpmath=387
+      list(TRANSFORM options REPLACE "^-mfpmath=387$" "-mno-sse")  # Clang has no -mfpmath=387 on x86-64
+      if(want STREQUAL "ok")
+        list(APPEND options -Wunused-member-function -Wunused-template -Wunused-macros)
+      endif()
     endif()
     set(cmd ${cxx} ${flags} ${options} -I${INCLUDE} -fsyntax-only ${TESTS}/${file})
     execute_process(COMMAND ${cmd} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

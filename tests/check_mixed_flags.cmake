@@ -9,7 +9,9 @@
 #   linkage (global, weak or unique), except the span form of exp2f_array,
 #   which carries no arithmetic: an inline function's copy compiled under
 #   one file's options could otherwise be the one the linker keeps for all;
-# - linked in both orders, the program gets exp2f's bits in both files.
+# - linked in both orders, the program gets exp2f's bits in both files;
+# - a file that uses exp2f_constexpr in constant expressions alone
+#   (consumer/constant_only.cpp) refers to nothing of the library.
 #
 # COMPILERS get FLAGS (the build's own) and run under EMULATOR; OTHER_COMPILERS
 # (another compiler family on the host) get neither.
@@ -52,6 +54,13 @@ foreach(cxx IN LISTS COMPILERS OTHER_COMPILERS)
         message(FATAL_ERROR "${run_context}${object} defines symbols of exp2f.hpp with external linkage:\n  ${external}")
       endif()
     endforeach()
+    # Constant evaluation alone needs only the header: no reference to exp2f.
+    set(constant ${WORK}/${n}_constant_${level}.o)
+    run(${cxx} ${cxx_flags} -std=c++20 -${level} -I${INCLUDE} -c ${SOURCE}/constant_only.cpp -o ${constant})
+    execute_process(COMMAND ${NM} -u ${constant} OUTPUT_VARIABLE undefined COMMAND_ERROR_IS_FATAL ANY)
+    if(undefined MATCHES "exp2f")
+      message(FATAL_ERROR "${run_context}constant_only.cpp refers to the library:\n${undefined}")
+    endif()
     foreach(order "${fast};${strict}" "${strict};${fast}")
       set(program ${WORK}/${n}_${level}_program)
       run(${cxx} ${cxx_flags} ${order} ${LIB} -o ${program})
