@@ -1,11 +1,12 @@
-# cmake "-DCOMPILERS=c++;..." "-DFLAGS=..." -DTESTS=tests -DINCLUDE=include -DX86=ON|OFF
-#       -P check_header_messages.cmake
+# cmake -DCOMPILERS=c++ "-DFLAGS=..." [-DOTHER_COMPILERS=...] -DTESTS=tests -DINCLUDE=include
+#       -DX86=ON|OFF -P check_header_messages.cmake
 #
 # What exp2f.hpp says to builds it cannot serve, with each compiler: each
 # case below compiles one file and must end as its row says.  A refused
 # build stops with exactly one error (the header includes nothing after
 # it), which names what it needs; the accepted one compiles without a
-# warning.  FLAGS (the build's own) go to the first compiler only.
+# warning.  COMPILERS get FLAGS (the build's own); OTHER_COMPILERS (another
+# compiler family on the host) do not.
 cmake_minimum_required(VERSION 3.25)
 
 # file | options | "ok", or a regular expression the one error must match
@@ -22,12 +23,10 @@ endif()
 
 separate_arguments(build_flags UNIX_COMMAND "${FLAGS}")
 set(failures "")
-set(first TRUE)
-foreach(cxx IN LISTS COMPILERS)
+foreach(cxx IN LISTS COMPILERS OTHER_COMPILERS)
   set(flags)
-  if(first)
+  if(cxx IN_LIST COMPILERS)
     set(flags ${build_flags})
-    set(first FALSE)
   endif()
   execute_process(COMMAND ${cxx} --version OUTPUT_VARIABLE version)
   foreach(row IN LISTS cases)
