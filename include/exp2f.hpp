@@ -10,7 +10,7 @@
 // Under C++17 exp2f_constexpr is there and the span form is not: a call of
 // exp2f_array with two arguments stops the build with a message that says
 // so (use exp2f_array(y, x, n) from exp2f.h).  Below C++17 the header
-// refuses to compile.
+// stops the build with one #error that names the standard it needs.
 //
 // Why a constexpr form: GCC and Clang fold exp2f(constant) with their own
 // correctly rounded value, which is not this library's for about one
@@ -27,10 +27,10 @@
 //
 // That needs this header alone, no link with the library.
 //
-// Evaluated at run time (an argument that is not a constant, or a call
-// outside a constant expression), exp2f_constexpr calls the library's
-// exp2f, so a program that calls it that way links with libexp2f like any
-// caller of exp2f.  Its result then does not depend on how the calling file
+// Called outside a constant expression, with a constant argument or not,
+// exp2f_constexpr calls the library's exp2f at run time, so a program that
+// calls it that way links with libexp2f like any caller of exp2f (and gets
+// exp2f's IEEE exceptions).  Its result then does not depend on how the calling file
 // is compiled: -ffast-math, -ffp-contract=fast, -O0 or -O3, LTO, or another
 // file of the same program built with other flags.  Even with a constant
 // argument the call is never folded to the compiler's own value, with or
