@@ -70,7 +70,8 @@
 #error "exp2f.hpp needs C++17 or later (-std=c++17; C++20 for the span form of exp2f_array)"
 #elif (defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 2) || (defined(__i386__) && !defined(__SSE2_MATH__))
 #error "exp2f.hpp: float and double are evaluated in x87 precision here (FLT_EVAL_METHOD 2); build with -msse2 -mfpmath=sse, or call exp2f from exp2f.h"
-#elif defined(__has_builtin) && !(__has_builtin(__builtin_bit_cast) && __has_builtin(__builtin_is_constant_evaluated))
+#elif defined(__has_builtin) && !__has_builtin(__builtin_bit_cast)
+// (Every compiler with __builtin_bit_cast has __builtin_is_constant_evaluated.)
 #error "exp2f.hpp needs __builtin_bit_cast and __builtin_is_constant_evaluated (GCC 11, Clang 9 or later)"
 #else
 
