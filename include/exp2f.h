@@ -106,8 +106,12 @@ EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
  * other processors with floating-point hardware it runs in the caller's
  * mode, as exp2f does.)
  *
- * Any n, 0 included; y and x need no particular alignment; y == x (in
- * place) is allowed, other overlaps are not.  IEEE exceptions are out of
+ * Any n, 0 included.  y and x point to arrays of float, each aligned as
+ * float is (4 bytes; no wider alignment is needed): a float pointer with
+ * another offset is undefined in C and C++, and faults where loads must be
+ * aligned (a HardFault on Cortex-M0 and M4F).  y == x (in place) is
+ * allowed; any other overlap of the two arrays (y = x + 1, for one) is
+ * not, and gives wrong results without a word.  IEEE exceptions are out of
  * scope: flags the caller had raised stay raised, but which others it
  * raises is unspecified (it may raise flags that exp2f of the same
  * arguments would not); only the values are defined.  No errno is set. */

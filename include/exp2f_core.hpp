@@ -1,20 +1,23 @@
 // exp2f_core.hpp - the steps of exp2f's main path, with its constants and
 // table: the one definition used by the library's scalar and batch routines
-// and by exp2f_constexpr (exp2f.hpp).  C++20; the compiler's own headers
+// and by exp2f_constexpr (exp2f.hpp).  C++17; the compiler's own headers
 // only (<stddef.h>, <stdint.h>) and __builtin_bit_cast, so that it builds
 // freestanding, without a C++ standard library.  Every function here is
 // constexpr: constant evaluation carries out binary32 and binary64
 // arithmetic rounded to nearest, ties to even, one rounding per operation,
 // which is exactly what the run-time routine does.
 //
-// Linkage.  Included by the library (through src/exp2f_constants.h, which
-// defines EXP2F_CORE_INTERNAL), everything is in an unnamed namespace at
-// global scope: each of the library's files, whatever instruction set it is
-// compiled for (-msse2, -mavx2), has its own copy, which the linker never
-// merges with another file's nor with a consumer's.  Included by a consumer
-// (exp2f.hpp), everything is in namespace exp2f_detail with ordinary
-// external linkage.  The two sets are distinct entities, so one translation
-// unit may even hold both.  Not an interface of its own: use exp2f.hpp.
+// Linkage: internal, always, so that a copy compiled under one file's
+// options never stands in for another file's at link time.  Included by the
+// library (through src/exp2f_constants.h, which defines
+// EXP2F_CORE_INTERNAL), everything is in an unnamed namespace at global
+// scope: each of the library's files, whatever instruction set it is
+// compiled for (-msse2, -mavx2), has its own copy.  Included by a consumer
+// (exp2f.hpp), everything is in an unnamed namespace inside namespace
+// exp2f_detail, so a consumer's file compiled with -ffast-math or at -O0
+// keeps its copy (which exp2f.hpp evaluates only at compile time) to
+// itself.  The two sets are distinct entities, so one translation unit may
+// even hold both.  Not an interface of its own: use exp2f.hpp.
 //
 // The method is described at the top of src/s_exp2f.cpp: x = k + j/16 + z,
 // 2^x = 2^k * 2^(j/16) * 2^z, a 16-entry binary64 table of 2^(j/16), a
@@ -61,6 +64,7 @@ static_assert(sizeof(float) == 4 && sizeof(double) == 8 && __FLT_MANT_DIG__ == 2
 namespace {
 #else
 namespace exp2f_detail {
+namespace {
 #endif
 
 // 1.5 * 2^19 = 786432 (0x49400000).  Adding it rounds to a multiple of 1/16
@@ -189,5 +193,8 @@ EXP2F_CORE_FUNCTION float exp2f_main_path(float x) {
 }
 
 }  // namespace
+#if !defined(EXP2F_CORE_INTERNAL)
+}  // namespace exp2f_detail
+#endif
 
 #endif

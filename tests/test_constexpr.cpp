@@ -5,7 +5,8 @@
 // compared at run time with the library's exp2f on the same arguments.  (All
 // 2^32 arguments at run time are test_exhaustive.cpp, built with
 // EXP2F_EXHAUSTIVE_CONSTEXPR.)  The span form: exp2f's bits, in place too,
-// and a size mismatch stops the program before anything is written.
+// and a size mismatch stops the program, naming both sizes, before anything
+// is written.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -129,7 +131,8 @@ TEST(SpanArrayDeathTest, SizeMismatchStopsBeforeWritingAnything) {
                 std::signal(SIGABRT, on_abort);
                 exp2f_array(std::span<float>(y.data(), n), x);
             },
-            testing::ExitedWithCode(3), "exp2f_array: the output and input spans differ in size")
+            testing::ExitedWithCode(3),
+            "exp2f_array: the output span has " + std::to_string(n) + " elements, the input span 8")
             << "output span of " << n << " for 8 arguments";
     }
 }
