@@ -1,0 +1,231 @@
+/*
+ * exp2f_ufunc.c - exp2f.exp2f, a NumPy ufunc with one float32 -> float32
+ * loop that gives the library's bits, and two private helpers for the tests
+ * and the benchmark.
+ *
+ * The loop works in blocks of BLOCK elements.  A block whose arguments and
+ * results are contiguous goes to exp2f_array as it is; any other block is
+ * gathered into a buffer on the stack, passed to exp2f_array and scattered.
+ * Every layout thus takes the same route through the library and gets the
+ * batch routine's fixed round-to-nearest bits, whatever the floating-point
+ * mode of the process (an extension built with -ffast-math may have turned
+ * on flush-to-zero for all of it; exp2f_array computes in the default mode
+ * regardless, exp2f would not).
+ *
+ * Floating-point errors.  NumPy clears the exception flags before it runs a
+ * loop and turns the flags it finds afterwards into warnings or errors as
+ * np.errstate says.  exp2f_array's flags are not part of its contract, so
+ * the loop restores the flags it found on entry after its last call, and
+ * then raises the flags that exp2f itself raises for the same arguments.
+ * Apart from inexact (which NumPy ignores) exp2f raises flags for few
+ * arguments: overflow for finite x >= 128, underflow for x < -126 that is
+ * not -inf (subnormal or zero results), invalid for signalling NaNs.  All
+ * of them have |x| >= 126 or are NaN; a block holding any such argument has
+ * exp2f called on exactly those, before exp2f_array may overwrite them (the
+ * output may be the input), with the flags collected from those calls.
+ *
+ * The loop needs no Python API, so NumPy runs it without the GIL.
+ */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
+#include <numpy/ufuncobject.h>
+
+#include <fenv.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "exp2f.h"
+
+#if defined(FE_OVERFLOW) && defined(FE_UNDERFLOW) && defined(FE_INVALID)
+#define EXP2F_PY_FLAGS 1
+#else
+#define EXP2F_PY_FLAGS 0 /* no exception flags to report */
+#endif
+
+/* 2 x 8 KiB of buffers, and a block's arguments and results stay in L1. */
+enum { BLOCK = 2048 };
+
+/* Whether the last run of the loop in any thread held the GIL (1), ran
+ * without it (0), or none has run yet (-1). */
+static int loop_held_gil = -1;
+
+/* The arguments for which exp2f may raise overflow, underflow or invalid:
+ * |x| >= 126 (pattern without sign >= 0x42FC0000), infinities and NaNs. */
+static const uint32_t flagging_threshold = 0x42FC0000u;
+
+static uint32_t bits_of(const float *x) {
+    uint32_t u;
+    memcpy(&u, x, sizeof u);
+    return u;
+}
+
+/* Whether any of x[0..n-1] is flagging.  For a pattern a without sign,
+ * a - threshold wraps to a value with bit 31 set exactly when a is below
+ * the threshold (both are below 2^31), so the AND of all the differences
+ * has bit 31 clear exactly when some argument is flagging.  No branch in
+ * the loop: it vectorises. */
+static int any_flagging(const float *x, npy_intp n) {
+    uint32_t all_below = 0xFFFFFFFFu;
+    for (npy_intp i = 0; i < n; ++i) all_below &= (bits_of(x + i) & 0x7FFFFFFFu) - flagging_threshold;
+    return (all_below >> 31) == 0;
+}
+
+#if EXP2F_PY_FLAGS
+/* The exception flags that exp2f raises for the flagging arguments among
+ * x[0..n-1]. */
+static int flags_of_block(const float *x, npy_intp n) {
+    feclearexcept(FE_ALL_EXCEPT);
+    for (npy_intp i = 0; i < n; ++i) {
+        if ((bits_of(x + i) & 0x7FFFFFFFu) >= flagging_threshold) {
+            volatile float result = exp2f(x[i]);
+            (void)result;
+        }
+    }
+    return fetestexcept(FE_ALL_EXCEPT);
+}
+#endif
+
+static void exp2f_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
+    const char *in = args[0];
+    char *out = args[1];
+    npy_intp n = dimensions[0];
+    const npy_intp in_step = steps[0], out_step = steps[1];
+    float x_buffer[BLOCK], y_buffer[BLOCK];
+    (void)data;
+
+    __atomic_store_n(&loop_held_gil, PyGILState_Check(), __ATOMIC_RELAXED);
+#if EXP2F_PY_FLAGS
+    fexcept_t entry_flags;
+    int raised = 0;
+    fegetexceptflag(&entry_flags, FE_ALL_EXCEPT);
+#endif
+    while (n > 0) {
+        const npy_intp m = n < BLOCK ? n : BLOCK;
+        const float *x = x_buffer;
+        float *y = y_buffer;
+        if (in_step == (npy_intp)sizeof(float)) {
+            x = (const float *)(const void *)in;
+        } else {
+            for (npy_intp i = 0; i < m; ++i) memcpy(x_buffer + i, in + i * in_step, sizeof(float));
+        }
+        if (out_step == (npy_intp)sizeof(float)) y = (float *)(void *)out;
+#if EXP2F_PY_FLAGS
+        if (any_flagging(x, m)) raised |= flags_of_block(x, m);
+#endif
+        exp2f_array(y, x, (size_t)m);
+        if (y == y_buffer) {
+            for (npy_intp i = 0; i < m; ++i) memcpy(out + i * out_step, y_buffer + i, sizeof(float));
+        }
+        in += m * in_step;
+        out += m * out_step;
+        n -= m;
+    }
+#if EXP2F_PY_FLAGS
+    fesetexceptflag(&entry_flags, FE_ALL_EXCEPT);
+    if (raised) feraiseexcept(raised);
+#endif
+}
+
+static PyUFuncGenericFunction loops[] = {exp2f_loop};
+static void *loop_data[] = {NULL};
+static const char loop_types[] = {NPY_FLOAT, NPY_FLOAT};
+
+/* _digest(patterns): the FNV-1a-64 digest of a run of result patterns, each
+ * NaN folded to 0x7FC00000, as in the repository's committed digest. */
+static PyObject *py_digest(PyObject *self, PyObject *arg) {
+    (void)self;
+    PyArrayObject *a = (PyArrayObject *)PyArray_FROM_OTF(arg, NPY_UINT32, NPY_ARRAY_IN_ARRAY);
+    if (!a) return NULL;
+    const uint32_t *p = (const uint32_t *)PyArray_DATA(a);
+    const npy_intp n = PyArray_SIZE(a);
+    uint64_t h = 0xCBF29CE484222325ull;
+    Py_BEGIN_ALLOW_THREADS
+    for (npy_intp i = 0; i < n; ++i) {
+        const uint32_t w = (p[i] & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : p[i];
+        h = (h ^ w) * 0x100000001B3ull;
+    }
+    Py_END_ALLOW_THREADS
+    Py_DECREF(a);
+    return PyLong_FromUnsignedLongLong(h);
+}
+
+/* _array(out, x): exp2f_array(out, x, x.size) on C-contiguous native float32
+ * arrays of one size, without the GIL: the batch routine's own time, for
+ * the benchmark. */
+static PyObject *py_array(PyObject *self, PyObject *args) {
+    (void)self;
+    PyArrayObject *out, *x;
+    if (!PyArg_ParseTuple(args, "O!O!:_array", &PyArray_Type, &out, &PyArray_Type, &x)) return NULL;
+    if (PyArray_TYPE(out) != NPY_FLOAT || PyArray_TYPE(x) != NPY_FLOAT || !PyArray_ISCARRAY(out) ||
+        !PyArray_ISCARRAY_RO(x)) {
+        PyErr_SetString(PyExc_TypeError, "_array: out and x must be C-contiguous native float32 arrays, out writeable");
+        return NULL;
+    }
+    const npy_intp n = PyArray_SIZE(x);
+    if (PyArray_SIZE(out) != n) {
+        PyErr_SetString(PyExc_ValueError, "_array: out and x differ in size");
+        return NULL;
+    }
+    float *y = (float *)PyArray_DATA(out);
+    const float *xs = (const float *)PyArray_DATA(x);
+    if (y != xs && y < xs + n && xs < y + n) {
+        PyErr_SetString(PyExc_ValueError, "_array: out overlaps x without being x");
+        return NULL;
+    }
+    Py_BEGIN_ALLOW_THREADS
+    exp2f_array(y, xs, (size_t)n);
+    Py_END_ALLOW_THREADS
+    Py_RETURN_NONE;
+}
+
+/* _loop_held_gil(): whether the latest run of the ufunc's loop held the
+ * GIL (None before the first run). */
+static PyObject *py_loop_held_gil(PyObject *self, PyObject *unused) {
+    (void)self;
+    (void)unused;
+    const int held = __atomic_load_n(&loop_held_gil, __ATOMIC_RELAXED);
+    if (held < 0) Py_RETURN_NONE;
+    return PyBool_FromLong(held);
+}
+
+static PyMethodDef methods[] = {
+    {"_digest", py_digest, METH_O, "FNV-1a-64 digest of uint32 result patterns, NaNs folded to 0x7FC00000."},
+    {"_array", py_array, METH_VARARGS, "_array(out, x): exp2f_array on contiguous float32 arrays."},
+    {"_loop_held_gil", py_loop_held_gil, METH_NOARGS, "Whether the ufunc's latest loop ran with the GIL."},
+    {NULL, NULL, 0, NULL},
+};
+
+static struct PyModuleDef module = {
+    PyModuleDef_HEAD_INIT, "exp2f._exp2f", "The exp2f ufunc and its private helpers.", -1, methods,
+    NULL, NULL, NULL, NULL,
+};
+
+static const char exp2f_doc[] =
+    "2**x in float32 with the exp2f library's fixed bits, the same on every\n"
+    "machine.  One loop, float32 -> float32: inputs that cast safely to\n"
+    "float32 (bool, int8, int16, uint8, uint16, float16) are converted,\n"
+    "float64 needs dtype=np.float32.  Overflow (x >= 128), underflow\n"
+    "(x < -126) and invalid (signalling NaN) are reported through np.errstate\n"
+    "as for np.exp2.";
+
+PyMODINIT_FUNC PyInit__exp2f(void) {
+    import_array();
+    import_umath();
+    PyObject *m = PyModule_Create(&module);
+    if (!m) return NULL;
+    PyObject *ufunc = PyUFunc_FromFuncAndData(loops, loop_data, (char *)loop_types, 1, 1, 1, PyUFunc_None,
+                                              "exp2f", exp2f_doc, 0);
+    if (!ufunc || PyModule_AddObject(m, "exp2f", ufunc) < 0) {
+        Py_XDECREF(ufunc);
+        Py_DECREF(m);
+        return NULL;
+    }
+    if (PyModule_AddStringConstant(m, "__version__", EXP2F_PY_VERSION) < 0) {
+        Py_DECREF(m);
+        return NULL;
+    }
+    return m;
+}
