@@ -15,14 +15,25 @@
  * Floating-point errors.  NumPy clears the exception flags before it runs a
  * loop and turns the flags it finds afterwards into warnings or errors as
  * np.errstate says.  exp2f_array's flags are not part of its contract, so
- * the loop restores the flags it found on entry after its last call, and
- * then raises the flags that exp2f itself raises for the same arguments.
- * Apart from inexact (which NumPy ignores) exp2f raises flags for few
- * arguments: overflow for finite x >= 128, underflow for x < -126 that is
- * not -inf (subnormal or zero results), invalid for signalling NaNs.  All
- * of them have |x| >= 126 or are NaN; a block holding any such argument has
- * exp2f called on exactly those, before exp2f_array may overwrite them (the
- * output may be the input), with the flags collected from those calls.
+ * the loop restores the flags it found on entry after its last call and
+ * raises instead those that exp2f raises for the same arguments.  Apart
+ * from inexact, which NumPy ignores, these come from few arguments, as the
+ * routine's special cases produce them:
+ *   finite x >= 128       overflow and inexact (the product 2^100 * 2^100)
+ *   finite x <= -150      underflow and inexact (2^-100 * 2^-100)
+ *   signalling NaN        invalid (x + x)
+ *   -150 < x < -126       underflow if the subnormal result is inexact,
+ *                         which exp2f itself is asked (x an integer gives
+ *                         an exact power of two); once one such argument
+ *                         has raised underflow, no more are asked
+ * Every other argument gives a normal result, +inf or +0 (from +inf and
+ * -inf, with no arithmetic) or a quiet NaN, with no flag but inexact.  All
+ * of the arguments above have |x| >= 126 or are NaNs, which a branch-free
+ * scan of each block looks for; it runs after exp2f_array, on arguments
+ * still in the L1 cache, and is all that a block without them costs.  A
+ * block with them is scanned once more, for the four ranges at once.  The
+ * results go to a separate buffer when the output overlaps the input, so
+ * that the arguments are still there for the scan.
  *
  * The loop needs no Python API, so NumPy runs it without the GIL.
  */
@@ -62,29 +73,108 @@ static uint32_t bits_of(const float *x) {
     return u;
 }
 
-/* Whether any of x[0..n-1] is flagging.  For a pattern a without sign,
+/* Whether any of x[0..n-1] has a pattern without sign at least `threshold`
+ * (at most 0x7FFFFFFF): with the flagging threshold, whether any is
+ * flagging.  For a pattern a without sign,
  * a - threshold wraps to a value with bit 31 set exactly when a is below
  * the threshold (both are below 2^31), so the AND of all the differences
- * has bit 31 clear exactly when some argument is flagging.  No branch in
- * the loop: it vectorises. */
-static int any_flagging(const float *x, npy_intp n) {
+ * has bit 31 clear exactly when some argument is flagging.  No branches:
+ * two independent accumulators of eight lanes each, so that the scan runs
+ * at the speed of its loads rather than of one chain of ANDs.  On x86-64
+ * GCC also makes an AVX2 copy, chosen when the program is loaded. */
+typedef uint32_t lanes __attribute__((vector_size(32)));
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+static int any_at_least(const float *x, npy_intp n, uint32_t threshold) {
+    lanes all_below0 = {0}, all_below1 = {0};
+    all_below0 = ~all_below0;
+    all_below1 = ~all_below1;
+    npy_intp i = 0;
+    for (; i + 16 <= n; i += 16) {
+        lanes v0, v1;
+        memcpy(&v0, x + i, sizeof v0);
+        memcpy(&v1, x + i + 8, sizeof v1);
+        all_below0 &= (v0 & 0x7FFFFFFFu) - threshold;
+        all_below1 &= (v1 & 0x7FFFFFFFu) - threshold;
+    }
+    all_below0 &= all_below1;
     uint32_t all_below = 0xFFFFFFFFu;
-    for (npy_intp i = 0; i < n; ++i) all_below &= (bits_of(x + i) & 0x7FFFFFFFu) - flagging_threshold;
+    for (int k = 0; k < 8; ++k) all_below &= all_below0[k];
+    for (; i < n; ++i) all_below &= (bits_of(x + i) & 0x7FFFFFFFu) - threshold;
     return (all_below >> 31) == 0;
 }
 
 #if EXP2F_PY_FLAGS
-/* The exception flags that exp2f raises for the flagging arguments among
- * x[0..n-1]. */
-static int flags_of_block(const float *x, npy_intp n) {
-    feclearexcept(FE_ALL_EXCEPT);
+/* The least of (pattern - low), in wrapping 32-bit arithmetic, over
+ * x[0..n-1], for four ranges of patterns at once: some pattern lies in
+ * [low, low + length) exactly when that least difference is below length. */
+enum { OVERFLOWING, UNDERFLOWING, NEAR, NAN_RANGE, RANGES };
+static const uint32_t range_low[RANGES] = {
+    0x43000000u, /* 128 <= x < +inf */
+    0xC3160000u, /* -inf < x <= -150 */
+    0xC2FC0001u, /* -150 < x < -126 */
+    0x7F800001u, /* NaNs, sign cleared */
+};
+static const uint32_t range_length[RANGES] = {
+    0x7F800000u - 0x43000000u,
+    0xFF800000u - 0xC3160000u,
+    0xC3160000u - 0xC2FC0001u,
+    0x007FFFFFu,
+};
+
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+static void least_offsets(const float *x, npy_intp n, uint32_t least[RANGES]) {
+    uint32_t l0 = 0xFFFFFFFFu, l1 = 0xFFFFFFFFu, l2 = 0xFFFFFFFFu, l3 = 0xFFFFFFFFu;
     for (npy_intp i = 0; i < n; ++i) {
-        if ((bits_of(x + i) & 0x7FFFFFFFu) >= flagging_threshold) {
-            volatile float result = exp2f(x[i]);
-            (void)result;
+        const uint32_t u = bits_of(x + i);
+        const uint32_t d0 = u - range_low[OVERFLOWING], d1 = u - range_low[UNDERFLOWING];
+        const uint32_t d2 = u - range_low[NEAR], d3 = (u & 0x7FFFFFFFu) - range_low[NAN_RANGE];
+        l0 = d0 < l0 ? d0 : l0;
+        l1 = d1 < l1 ? d1 : l1;
+        l2 = d2 < l2 ? d2 : l2;
+        l3 = d3 < l3 ? d3 : l3;
+    }
+    least[OVERFLOWING] = l0;
+    least[UNDERFLOWING] = l1;
+    least[NEAR] = l2;
+    least[NAN_RANGE] = l3;
+}
+
+/* `raised` with the flags that exp2f raises for x[0..n-1] added, per the
+ * table above. */
+static int flags_of_block(const float *x, npy_intp n, int raised) {
+    uint32_t least[RANGES];
+    least_offsets(x, n, least);
+    if (least[OVERFLOWING] < range_length[OVERFLOWING]) raised |= FE_OVERFLOW | FE_INEXACT;
+    if (least[UNDERFLOWING] < range_length[UNDERFLOWING]) raised |= FE_UNDERFLOW | FE_INEXACT;
+    if (least[NAN_RANGE] < range_length[NAN_RANGE] && !(raised & FE_INVALID)) {
+        for (npy_intp i = 0; i < n; ++i) {
+            const uint32_t a = bits_of(x + i) & 0x7FFFFFFFu;
+            if (a > 0x7F800000u && !(a & 0x00400000u)) { /* quiet bit clear */
+                raised |= FE_INVALID;
+                break;
+            }
         }
     }
-    return fetestexcept(FE_ALL_EXCEPT);
+    const int near = least[NEAR] < range_length[NEAR];
+    if (near && !(raised & FE_UNDERFLOW)) {
+        feclearexcept(FE_UNDERFLOW);
+        for (npy_intp i = 0; i < n; ++i) {
+            const uint32_t u = bits_of(x + i);
+            if (u > 0xC2FC0000u && u < 0xC3160000u) {
+                volatile float result = exp2f(x[i]);
+                (void)result;
+                if (fetestexcept(FE_UNDERFLOW)) {
+                    raised |= FE_UNDERFLOW | FE_INEXACT;
+                    break;
+                }
+            }
+        }
+    }
+    return raised;
 }
 #endif
 
@@ -93,6 +183,7 @@ static void exp2f_loop(char **args, npy_intp const *dimensions, npy_intp const *
     char *out = args[1];
     npy_intp n = dimensions[0];
     const npy_intp in_step = steps[0], out_step = steps[1];
+    const npy_intp size = (npy_intp)sizeof(float);
     float x_buffer[BLOCK], y_buffer[BLOCK];
     (void)data;
 
@@ -106,18 +197,24 @@ static void exp2f_loop(char **args, npy_intp const *dimensions, npy_intp const *
         const npy_intp m = n < BLOCK ? n : BLOCK;
         const float *x = x_buffer;
         float *y = y_buffer;
-        if (in_step == (npy_intp)sizeof(float)) {
+        if (in_step == size) {
             x = (const float *)(const void *)in;
         } else {
             for (npy_intp i = 0; i < m; ++i) memcpy(x_buffer + i, in + i * in_step, sizeof(float));
         }
-        if (out_step == (npy_intp)sizeof(float)) y = (float *)(void *)out;
-#if EXP2F_PY_FLAGS
-        if (any_flagging(x, m)) raised |= flags_of_block(x, m);
-#endif
+        /* NumPy passes an output that is the input or does not overlap it. */
+        if (out_step == size && (x == x_buffer || out >= in + m * size || in >= out + m * size))
+            y = (float *)(void *)out;
         exp2f_array(y, x, (size_t)m);
+#if EXP2F_PY_FLAGS
+        if (any_at_least(x, m, flagging_threshold)) raised = flags_of_block(x, m, raised);
+#endif
         if (y == y_buffer) {
-            for (npy_intp i = 0; i < m; ++i) memcpy(out + i * out_step, y_buffer + i, sizeof(float));
+            if (out_step == size) {
+                memcpy(out, y_buffer, (size_t)m * sizeof(float));
+            } else {
+                for (npy_intp i = 0; i < m; ++i) memcpy(out + i * out_step, y_buffer + i, sizeof(float));
+            }
         }
         in += m * in_step;
         out += m * out_step;
