@@ -44,7 +44,7 @@ def mismatching_chunks(chunks, expected):
 
 def test_every_pattern_matches_the_committed_digest():
     expected = committed_digest()
-    workers = os.cpu_count() or 1
+    workers = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
     with ThreadPoolExecutor(workers) as pool:
         parts = pool.map(mismatching_chunks, [range(w, CHUNKS, workers) for w in range(workers)],
                          [expected] * workers)
