@@ -44,9 +44,14 @@ def main():
     n = args.size
     rng = np.random.default_rng(1)
 
-    def ns_per_element(call):
-        times = timeit.repeat(call, number=args.number, repeat=args.repeat)
-        return statistics.median(times) / args.number / n * 1e9
+    def ns_per_element(**calls):
+        # The calls take turns, so that a change in the machine's load
+        # affects all of them alike and their ratio stays meaningful.
+        times = {name: [] for name in calls}
+        for _ in range(args.repeat):
+            for name, call in calls.items():
+                times[name].append(timeit.timeit(call, number=args.number))
+        return {name: statistics.median(t) / args.number / n * 1e9 for name, t in times.items()}
 
     print(f"{cpu_name()}; NumPy {np.__version__}; exp2f {exp2f.__version__}; "
           f"{n} float32 per call; pid {os.getpid()}")
@@ -57,14 +62,14 @@ def main():
             y = np.empty_like(x)
             xc, yc = x[:n], y[:n]
             xs, ys = x[::2], y[::2]
-            ufunc = ns_per_element(lambda: exp2f.exp2f(xc, out=yc))
-            numpy = ns_per_element(lambda: np.exp2(xc, out=yc))
-            batch = ns_per_element(lambda: _exp2f._array(yc, xc))
-            print(f"{label:<16}{'contiguous':<12}{ufunc:>12.3f}{numpy:>10.3f}{batch:>13.3f}{ufunc / batch:>13.3f}")
-            ufunc = ns_per_element(lambda: exp2f.exp2f(xs, out=ys))
-            numpy = ns_per_element(lambda: np.exp2(xs, out=ys))
-            print(f"{label:<16}{'stride 2':<12}{ufunc:>12.3f}{numpy:>10.3f}{'':>13}{ufunc / batch:>13.3f}")
-
+            t = ns_per_element(ufunc=lambda: exp2f.exp2f(xc, out=yc), numpy=lambda: np.exp2(xc, out=yc),
+                               batch=lambda: _exp2f._array(yc, xc),
+                               ufunc_strided=lambda: exp2f.exp2f(xs, out=ys),
+                               numpy_strided=lambda: np.exp2(xs, out=ys))
+            print(f"{label:<16}{'contiguous':<12}{t['ufunc']:>12.3f}{t['numpy']:>10.3f}{t['batch']:>13.3f}"
+                  f"{t['ufunc'] / t['batch']:>13.3f}")
+            print(f"{label:<16}{'stride 2':<12}{t['ufunc_strided']:>12.3f}{t['numpy_strided']:>10.3f}{'':>13}"
+                  f"{t['ufunc_strided'] / t['batch']:>13.3f}")
 
 if __name__ == "__main__":
     main()

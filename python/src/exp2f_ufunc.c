@@ -79,28 +79,32 @@ static uint32_t bits_of(const float *x) {
  * a - threshold wraps to a value with bit 31 set exactly when a is below
  * the threshold (both are below 2^31), so the AND of all the differences
  * has bit 31 clear exactly when some argument is flagging.  No branches:
- * two independent accumulators of eight lanes each, so that the scan runs
+ * two independent accumulators of sixteen lanes each, so that the scan runs
  * at the speed of its loads rather than of one chain of ANDs.  On x86-64
- * GCC also makes an AVX2 copy, chosen when the program is loaded. */
-typedef uint32_t lanes __attribute__((vector_size(32)));
+ * GCC also makes AVX-512 and AVX2 copies, one of which the dynamic loader
+ * picks for the processor. */
+typedef uint32_t lanes __attribute__((vector_size(64)));
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+#define EXP2F_PY_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define EXP2F_PY_CLONES
 #endif
+EXP2F_PY_CLONES
 static int any_at_least(const float *x, npy_intp n, uint32_t threshold) {
     lanes all_below0 = {0}, all_below1 = {0};
     all_below0 = ~all_below0;
     all_below1 = ~all_below1;
     npy_intp i = 0;
-    for (; i + 16 <= n; i += 16) {
+    for (; i + 32 <= n; i += 32) {
         lanes v0, v1;
         memcpy(&v0, x + i, sizeof v0);
-        memcpy(&v1, x + i + 8, sizeof v1);
+        memcpy(&v1, x + i + 16, sizeof v1);
         all_below0 &= (v0 & 0x7FFFFFFFu) - threshold;
         all_below1 &= (v1 & 0x7FFFFFFFu) - threshold;
     }
     all_below0 &= all_below1;
     uint32_t all_below = 0xFFFFFFFFu;
-    for (int k = 0; k < 8; ++k) all_below &= all_below0[k];
+    for (int k = 0; k < 16; ++k) all_below &= all_below0[k];
     for (; i < n; ++i) all_below &= (bits_of(x + i) & 0x7FFFFFFFu) - threshold;
     return (all_below >> 31) == 0;
 }
@@ -123,9 +127,7 @@ static const uint32_t range_length[RANGES] = {
     0x007FFFFFu,
 };
 
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+EXP2F_PY_CLONES
 static void least_offsets(const float *x, npy_intp n, uint32_t least[RANGES]) {
     uint32_t l0 = 0xFFFFFFFFu, l1 = 0xFFFFFFFFu, l2 = 0xFFFFFFFFu, l3 = 0xFFFFFFFFu;
     for (npy_intp i = 0; i < n; ++i) {
