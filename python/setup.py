@@ -9,6 +9,7 @@ folder above this one, builds its static position-independent library
 the library's sources itself.
 """
 
+import hashlib
 import os
 import re
 import subprocess
@@ -44,11 +45,20 @@ def library_version():
 
 
 class CMakeBuildExt(build_ext):
+    def finalize_options(self):
+        super().finalize_options()
+        # The extension is one file: compile it every time, so that a build
+        # with other flags never reuses an object compiled with the old ones.
+        self.force = True
+
     def build_extension(self, ext):
         check_root()
         import numpy
 
-        cmake_dir = Path(self.build_temp).resolve() / "libexp2f"
+        # One CMake build per compiler and flags: CMake reads CC, CXX and the
+        # *FLAGS variables only when it first configures a build folder.
+        key = "\0".join(os.environ.get(v, "") for v in ("CC", "CXX", "CFLAGS", "CXXFLAGS", "LDFLAGS"))
+        cmake_dir = Path(self.build_temp).resolve() / ("libexp2f-" + hashlib.sha256(key.encode()).hexdigest()[:12])
         configure = [
             "cmake", "-S", str(ROOT), "-B", str(cmake_dir),
             "-DCMAKE_BUILD_TYPE=Release",

@@ -22,6 +22,13 @@ def test_library_symbols_stay_inside_the_extension():
     assert not hasattr(ext, "exp2f_array")
 
 
+def test_import_keeps_subnormals():
+    # A link with -ffast-math or -Ofast would add start-up code that turns
+    # on flush-to-zero for the whole process when the extension is loaded.
+    tiny = np.array([2.0**-149], dtype=np.float32)
+    assert (tiny * np.float32(1.0))[0] != 0
+
+
 def test_private_batch_helper_checks_its_arguments():
     x = np.ones(4, dtype=np.float32)
     with pytest.raises(TypeError, match="C-contiguous native float32"):
