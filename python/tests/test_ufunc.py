@@ -3,6 +3,10 @@ users pass gives the bits of the contiguous float32 call (which the
 exhaustive test checks against the reference), and the casts NumPy refuses
 are refused."""
 
+import ctypes
+import ctypes.util
+import platform
+
 import numpy as np
 import pytest
 
@@ -121,3 +125,30 @@ def test_outputs_that_cannot_hold_the_result_are_refused():
         f(x, out=np.empty(3, dtype=np.float16), casting="safe")
     with pytest.raises(ValueError):
         f(x, out=np.empty(4, dtype=np.float32))
+
+
+@pytest.mark.skipif(platform.machine() != "x86_64" or platform.libc_ver()[0] != "glibc",
+                    reason="glibc's x86-64 fenv_t")
+@pytest.mark.parametrize("mode", ["flush-to-zero", "upward rounding"])
+def test_every_layout_keeps_the_bits_in_another_fp_mode(sample, mode):
+    # Another extension may leave such a mode set for the whole process;
+    # every layout goes through exp2f_array, which computes in the default
+    # mode whatever the caller's.  glibc's x86-64 fenv_t is 32 bytes with
+    # MXCSR in its last word: FTZ is bit 15, DAZ bit 6.
+    libm = ctypes.CDLL(ctypes.util.find_library("m"))
+    saved, changed = (ctypes.c_uint32 * 8)(), (ctypes.c_uint32 * 8)()
+    tiny = np.array([2.0**-149], dtype=np.float32)
+    with np.errstate(all="ignore"):
+        expected = bits(f(sample))
+        assert libm.fegetenv(saved) == 0 and libm.fegetenv(changed) == 0
+        try:
+            if mode == "flush-to-zero":
+                changed[7] |= 0x8040
+                assert libm.fesetenv(changed) == 0 and (tiny * np.float32(1))[0] == 0
+            else:
+                assert libm.fesetround(0x800) == 0  # FE_UPWARD
+            results = [bits(f(sample)), bits(f(sample[::-1])[::-1]), bits(f(np.repeat(sample, 2)[::2]))]
+        finally:
+            libm.fesetenv(saved)
+    for result in results:
+        assert np.array_equal(result, expected)
