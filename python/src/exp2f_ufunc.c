@@ -305,10 +305,14 @@ static struct PyModuleDef module = {
 static const char exp2f_doc[] =
     "2**x in float32 with the exp2f library's fixed bits, the same on every\n"
     "machine.  One loop, float32 -> float32: inputs that cast safely to\n"
-    "float32 (bool, int8, int16, uint8, uint16, float16) are converted,\n"
-    "float64 needs dtype=np.float32.  Overflow (x >= 128), underflow\n"
-    "(x < -126) and invalid (signalling NaN) are reported through np.errstate\n"
-    "as for np.exp2.";
+    "float32 (bool, int8, int16, uint8, uint16, float16) are converted;\n"
+    "float64 (and, with NumPy 1.x, a Python float or int) needs\n"
+    "dtype=np.float32.  Overflow (x >= 128), underflow (x < -126, inexact)\n"
+    "and invalid (signalling NaN) are reported through np.errstate as for\n"
+    "np.exp2.\n"
+    "\n"
+    ">>> exp2f.exp2f(np.float32(0.5))\n"
+    "1.4142135";
 
 PyMODINIT_FUNC PyInit__exp2f(void) {
     import_array();
