@@ -159,8 +159,10 @@ extern "C" __attribute__((export_name("exp2f_array"))) void exp2f_array_simd128(
     if (i < n) {
         // The last 1 to 3 arguments, through a zero-padded vector.
         float buf[4] = {0, 0, 0, 0};
+#pragma clang loop vectorize(disable) unroll(disable)
         for (size_t j = 0; j < n - i; ++j) buf[j] = x[i + j];
         wasm_v128_store(buf, exp2f4(wasm_v128_load(buf), c));
+#pragma clang loop vectorize(disable) unroll(disable)
         for (size_t j = 0; j < n - i; ++j) y[i + j] = buf[j];
     }
 }
