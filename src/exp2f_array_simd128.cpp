@@ -76,36 +76,32 @@ inline f64x2 as_f64x2(v128_t v) { return {reinterpret_cast<f64x2_t>(v)}; }
 // The loop's other constants.
 struct constants {
     v128_t shift = opaque(wasm_f32x4_splat(exp2f_shift));
-    v128_t offset_mask = opaque(wasm_i32x4_splat(15 << 3));
-    v128_t table = opaque(wasm_i32x4_splat(static_cast<int32_t>(reinterpret_cast<uintptr_t>(exp2f_scaled_table.data()))));
     v128_t abs_mask = opaque(wasm_i32x4_splat(0x7FFFFFFF));
     v128_t special = opaque(wasm_i32x4_splat(static_cast<int32_t>(exp2f_big_or_special - 1)));
 };
 
-// The scaled table entries of lanes a and b, at the addresses in those
-// lanes of entries (exp2f_scaled_table + 8 n, n in 0..15), plus k, the
-// addends pattern(t) << 48 of those lanes in 64 bits: the entries times 2^k,
-// exactly.
+// The scaled table entries of lanes a and b, each formed in 64-bit integer
+// arithmetic from its lane's pattern of t as the scalar routine forms it,
+// exp2f_scaled_table[pattern(t) & 15] + (pattern(t) << 48): the entry times
+// 2^k, exactly (exp2f_core.hpp).  The lanes are taken out of the vector for
+// the table reads anyway (SIMD128 has no gather), and this keeps the vector
+// units free for the evaluation.
+inline uint64_t scaled_entry(uint32_t tbits) {
+    return exp2f_scaled_table[tbits & 15] + (static_cast<uint64_t>(tbits) << 48);
+}
 template <int a, int b>
-inline f64x2 scaled_entries(v128_t entries, v128_t k) {
-    const auto* ea = reinterpret_cast<const uint64_t*>(static_cast<uintptr_t>(wasm_u32x4_extract_lane(entries, a)));
-    const auto* eb = reinterpret_cast<const uint64_t*>(static_cast<uintptr_t>(wasm_u32x4_extract_lane(entries, b)));
-    v128_t s = wasm_v128_load64_zero(ea);
-    s = wasm_v128_load64_lane(eb, s, 1);
-    return as_f64x2(wasm_i64x2_add(s, k));
+inline f64x2 scaled_entries(v128_t t) {
+    return as_f64x2(wasm_i64x2_make(static_cast<int64_t>(scaled_entry(wasm_u32x4_extract_lane(t, a))),
+                                    static_cast<int64_t>(scaled_entry(wasm_u32x4_extract_lane(t, b)))));
 }
 
-// Four lanes, evaluated in the pairs (0, 2) and (1, 3): read as two 64-bit
-// lanes, t's vector shifted left by 48 is pattern(t) << 48 of lanes 0 and 2,
-// and shifted right by 32 and then left by 48, that of lanes 1 and 3.
-// Returns the main path's results; sets special to the lanes where
-// |x| >= 128 or x is a NaN.
+// Four lanes, evaluated in the pairs (0, 2) and (1, 3) (which the engine
+// compiles to fewer instructions than (0, 1) and (2, 3)).  Returns the main
+// path's results; sets special to the lanes where |x| >= 128 or x is a NaN.
 inline v128_t exp2f4_main(v128_t x, const constants& c, v128_t& special) {
     const v128_t t = wasm_f32x4_add(x, c.shift);  // its pattern is 0x49400000 + m
-    // The addresses of the entries, exp2f_scaled_table + 8 (pattern(t) & 15).
-    const v128_t entries = wasm_i32x4_add(wasm_v128_and(wasm_i32x4_shl(t, 3), c.offset_mask), c.table);
-    const f64x2 s02 = scaled_entries<0, 2>(entries, wasm_i64x2_shl(t, 48));
-    const f64x2 s13 = scaled_entries<1, 3>(entries, wasm_i64x2_shl(wasm_u64x2_shr(t, 32), 48));
+    const f64x2 s02 = scaled_entries<0, 2>(t);
+    const f64x2 s13 = scaled_entries<1, 3>(t);
 
     const v128_t z = wasm_f32x4_sub(x, wasm_f32x4_sub(t, c.shift));  // exact
     const f64x2 z02 = as_f64x2(wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(z, z, 0, 2, 0, 2)));
