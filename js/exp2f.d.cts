@@ -7,7 +7,7 @@ export interface Exp2f {
     /** exp2f of each element of xs into out (same length; may be xs itself) and returns out. */
     exp2fArray<T extends Float32Array>(xs: Float32Array, out: T): T;
     exp2fArray(xs: Float32Array): Float32Array;
-    /** Whether this instance is the SIMD128 module. */
+    /** Whether this instance is the SIMD128 module (with options.wasm: whether options.simd said so). */
     readonly simd: boolean;
 }
 

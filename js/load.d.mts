@@ -11,14 +11,14 @@ export interface Exp2f {
      */
     exp2fArray<T extends Float32Array>(xs: Float32Array, out: T): T;
     exp2fArray(xs: Float32Array): Float32Array;
-    /** Whether this instance is the SIMD128 module. */
+    /** Whether this instance is the SIMD128 module (with options.wasm: whether options.simd said so). */
     readonly simd: boolean;
 }
 
 export interface LoadOptions {
     /** true or false chooses the module; by default SIMD128 where the engine validates it. */
     simd?: boolean;
-    /** The module's URL (a URL object or a string) or its bytes, in place of the packaged file. */
+    /** The module's URL (a URL object, or a string relative to load.mjs) or its bytes, in place of the packaged file. */
     wasm?: string | { readonly href: string } | ArrayBuffer | ArrayBufferView;
 }
 

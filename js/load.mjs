@@ -130,8 +130,9 @@ function wrap(exports, simd) {
 /**
  * Loads the WebAssembly module and resolves to { exp2f, exp2fArray, simd }.
  * options.simd: true or false to choose the module (default: SIMD128 where
- * the engine validates it); options.wasm: the module's URL or bytes, for
- * hosts that keep the .wasm files elsewhere.  Each call makes an instance
+ * the engine validates it); options.wasm: the module's URL (relative to
+ * this file) or bytes, for hosts that keep the .wasm files elsewhere; simd
+ * is then true only if options.simd says so.  Each call makes an instance
  * of its own.
  */
 export async function load(options = {}) {
@@ -142,17 +143,22 @@ export async function load(options = {}) {
     if (wanted !== undefined && typeof wanted !== "boolean") {
         throw new TypeError(`exp2f: options.simd must be true, false or undefined, not ${describe(wanted)}`);
     }
-    const simd = wanted ?? simdSupported();
-    let source;
+    let source, simd;
     if (wasm === undefined) {
         // Each URL written out, so that bundlers find and copy both files.
+        simd = wanted ?? simdSupported();
         source = await bytesOf(simd ? new URL("./exp2f-simd.wasm", import.meta.url) : new URL("./exp2f.wasm", import.meta.url));
-    } else if (typeof wasm === "string" || wasm instanceof URL) {
-        source = await bytesOf(wasm);
-    } else if (wasm instanceof ArrayBuffer || ArrayBuffer.isView(wasm)) {
-        source = wasm;
     } else {
-        throw new TypeError(`exp2f: options.wasm must be a URL, a string or bytes, not ${describe(wasm)}`);
+        // The caller's module: simd is what the caller says of it.
+        simd = wanted === true;
+        const kind = Object.prototype.toString.call(wasm);
+        if (typeof wasm === "string" || (typeof wasm === "object" && wasm !== null && typeof wasm.href === "string")) {
+            source = await bytesOf(typeof wasm === "string" ? wasm : wasm.href);
+        } else if (kind === "[object ArrayBuffer]" || kind === "[object SharedArrayBuffer]" || ArrayBuffer.isView(wasm)) {
+            source = wasm;
+        } else {
+            throw new TypeError(`exp2f: options.wasm must be a URL, a string or bytes, not ${describe(wasm)}`);
+        }
     }
     const { instance } = await WebAssembly.instantiate(source, {});
     return wrap(instance.exports, simd);

@@ -221,8 +221,10 @@ check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray without
         try { await load(options); } catch (e) { error = e; }
         check(error instanceof TypeError && error.message.includes(text), `load(${JSON.stringify(options)}): ${error?.name}: ${error?.message}`);
     }
-    const fromBytes = await load({ wasm: readFileSync(path.join(folder, "exp2f.wasm")), simd: false });
-    check(bitsOf(fromBytes.exp2f(0.5)) === 0x3fb504f3, "load({ wasm: bytes }) gives a working instance");
+    const fromBytes = await load({ wasm: readFileSync(path.join(folder, "exp2f.wasm")) });
+    const fromUrl = await load({ wasm: pathToFileURL(path.join(folder, "exp2f-simd.wasm")), simd: true });
+    check(bitsOf(fromBytes.exp2f(0.5)) === 0x3fb504f3 && !fromBytes.simd && bitsOf(fromUrl.exp2fArray(Float32Array.of(0.5))[0]) === 0x3fb504f3 && fromUrl.simd,
+          "load({ wasm: bytes }) and load({ wasm: url, simd: true }) give working instances, simd as the caller says");
 }
 
 if (modelFile) {
