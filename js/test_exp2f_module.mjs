@@ -1,21 +1,25 @@
 // node test_exp2f_module.mjs FOLDER SAMPLE_DIGESTS_H [MODEL_DIGEST]
 //
-// The JavaScript module as a user gets it (FOLDER holds exp2f.mjs and
-// exp2f.wasm, nothing else): the WebAssembly module imports nothing; exp2f
-// and exp2fArray give the reference model's committed digests over the
-// portable test's sample (tests/data/sample_digests.h), each on its own;
-// a few results are pinned as numbers, among them one where this library
-// and a correctly rounded exp2f differ; exp2fArray keeps argument bits a
-// number cannot carry, refuses what is not a Float32Array, and takes empty
-// and large arrays.  With MODEL_DIGEST (tests/data/exp2f_model.digest),
-// exp2fArray over all 2^32 patterns against every chunk's digest, on
-// worker threads.
+// The npm package's folder as npm packs it (FOLDER: package.json, README.md,
+// the modules, the declarations and both .wasm files): the WebAssembly
+// modules import nothing, export the same names and have a memory that
+// cannot grow; for each module (SIMD128 and portable), exp2f and exp2fArray
+// give the reference model's committed digests over the portable test's
+// sample (tests/data/sample_digests.h); a few results are pinned as numbers,
+// among them one where this library and a correctly rounded exp2f differ;
+// exp2fArray keeps argument bits a number cannot carry, writes into a
+// caller's array (the argument itself, overlapping views, another realm's
+// arrays, several chunks), and refuses bad arguments without writing.  With
+// MODEL_DIGEST (tests/data/exp2f_model.digest), all 2^32 patterns on worker
+// threads: the SIMD128 module's exp2fArray against every chunk's digest, and
+// the portable module's equal to it, pattern for pattern.
 // Prints one line per check; exits 1 if any fails, 2 on bad arguments.
 import { readFileSync, readdirSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import process from "node:process";
 import { pathToFileURL } from "node:url";
+import vm from "node:vm";
 import { isMainThread, parentPort, Worker, workerData } from "node:worker_threads";
 
 const [folder, samplesFile, modelFile] = process.argv.slice(2);
@@ -52,26 +56,56 @@ const digestHex = (d) => d.hi.toString(16).padStart(8, "0") + d.lo.toString(16).
 // A worker: the digests of chunks first, first + step, ... against the
 // model's; posts the indices of the chunks that differ.
 if (!isMainThread) {
-    const { exp2fArray } = await import(pathToFileURL(path.join(workerData.folder, "exp2f.mjs")).href);
+    const { load } = await import(pathToFileURL(path.join(workerData.folder, "load.mjs")).href);
+    const simd = await load({ simd: true });
+    const scalar = await load({ simd: false });
     const size = 1 << 20;
     const patterns = new Uint32Array(size);
     const xs = new Float32Array(patterns.buffer);
-    const wrong = [];
+    const ys = new Float32Array(size), ysScalar = new Float32Array(size);
+    const words = new Uint32Array(ys.buffer), wordsScalar = new Uint32Array(ysScalar.buffer);
+    const wrong = [], unequal = [];
     for (let c = workerData.first; c < 4096; c += workerData.step) {
         for (let i = 0; i < size; i++) patterns[i] = c * size + i;
-        if (digestHex(digest(new Uint32Array(exp2fArray(xs).buffer))) !== workerData.model[c]) wrong.push(c);
+        simd.exp2fArray(xs, ys);
+        scalar.exp2fArray(xs, ysScalar);
+        if (digestHex(digest(words)) !== workerData.model[c]) wrong.push(c);
+        for (let i = 0; i < size; i++) {
+            // Equal bits, or NaNs both (WebAssembly leaves NaN payloads to the engine).
+            if (words[i] !== wordsScalar[i] && !(ys[i] !== ys[i] && ysScalar[i] !== ysScalar[i])) {
+                unequal.push(c);
+                break;
+            }
+        }
     }
-    parentPort.postMessage(wrong);
+    parentPort.postMessage({ wrong, unequal });
     process.exit(0);
 }
 
+const packageFiles = ["README.md", "exp2f-simd.wasm", "exp2f.cjs", "exp2f.d.cts", "exp2f.d.mts", "exp2f.mjs", "exp2f.wasm",
+                      "load.d.mts", "load.mjs", "package.json"];
 const files = readdirSync(folder).sort();
-check(files.join(" ") === "exp2f.mjs exp2f.wasm", `${folder} holds exp2f.mjs and exp2f.wasm alone (${files.join(" ")})`);
-const wasmModule = new WebAssembly.Module(readFileSync(path.join(folder, "exp2f.wasm")));
-const imports = WebAssembly.Module.imports(wasmModule).map((i) => `${i.module}.${i.name}`);
-check(imports.length === 0, `exp2f.wasm imports nothing (${imports.join(" ") || "none"})`);
+check(files.join(" ") === packageFiles.join(" "), `${folder} holds the package's files alone (${files.join(" ")})`);
+const manifest = JSON.parse(readFileSync(path.join(folder, "package.json"), "utf8"));
+check([...manifest.files, "README.md", "package.json"].sort().join(" ") === packageFiles.join(" "),
+      `package.json's files list the package's files (${manifest.files.join(" ")})`);
+for (const name of ["exp2f.wasm", "exp2f-simd.wasm"]) {
+    const wasmModule = new WebAssembly.Module(readFileSync(path.join(folder, name)));
+    const imports = WebAssembly.Module.imports(wasmModule).map((i) => `${i.module}.${i.name}`);
+    const exports = WebAssembly.Module.exports(wasmModule).map((e) => e.name).sort();
+    check(imports.length === 0 && exports.join(" ") === "__heap_base exp2f exp2f_array memory",
+          `${name} imports nothing (${imports.join(" ") || "none"}) and exports ${exports.join(" ")}`);
+    const { memory } = new WebAssembly.Instance(wasmModule, {}).exports;
+    let grew = true;
+    try { memory.grow(1); } catch (e) { grew = !(e instanceof RangeError); }
+    check(!grew && memory.buffer.byteLength === 131072, `${name}: its memory of ${memory.buffer.byteLength} bytes cannot grow`);
+}
 
-const { exp2f, exp2fArray } = await import(pathToFileURL(path.join(folder, "exp2f.mjs")).href);
+const main = await import(pathToFileURL(path.join(folder, "exp2f.mjs")).href);
+const { load, simdSupported } = await import(pathToFileURL(path.join(folder, "load.mjs")).href);
+check(simdSupported() && main.simd === true, `this engine validates SIMD128 (${simdSupported()}) and exp2f.mjs chose it (${main.simd})`);
+const variants = [["simd128", await load({ simd: true })], ["portable", await load({ simd: false })]];
+check(variants[0][1].simd === true && variants[1][1].simd === false, "load({ simd }) gives the module asked for");
 
 // The committed sample digests, as the C header spells them.
 const samples = [...readFileSync(samplesFile, "utf8").matchAll(
@@ -79,16 +113,19 @@ const samples = [...readFileSync(samplesFile, "utf8").matchAll(
     what: m[1], first: parseInt(m[2], 16), count: Number(m[3]), stride: Number(m[4]), digest: m[5],
 }));
 check(samples.length >= 10, `${samplesFile}: ${samples.length} samples`);
-for (const s of samples) {
-    const patterns = new Uint32Array(s.count);
-    for (let i = 0; i < s.count; i++) patterns[i] = (s.first + i * s.stride) >>> 0;
-    const xs = new Float32Array(patterns.buffer);
-    const batch = digestHex(digest(new Uint32Array(exp2fArray(xs).buffer)));
-    const one = new Float32Array(s.count);
-    for (let i = 0; i < s.count; i++) one[i] = exp2f(xs[i]);
-    const scalar = digestHex(digest(new Uint32Array(one.buffer)));
-    check(batch === s.digest && scalar === s.digest,
-          `${s.what}: exp2fArray ${batch}, exp2f ${scalar}, the model's ${s.digest}`);
+for (const [name, { exp2f, exp2fArray }] of variants) {
+    const wrong = [];
+    for (const s of samples) {
+        const patterns = new Uint32Array(s.count);
+        for (let i = 0; i < s.count; i++) patterns[i] = (s.first + i * s.stride) >>> 0;
+        const xs = new Float32Array(patterns.buffer);
+        const batch = digestHex(digest(new Uint32Array(exp2fArray(xs).buffer)));
+        const one = new Float32Array(s.count);
+        for (let i = 0; i < s.count; i++) one[i] = exp2f(xs[i]);
+        const scalar = digestHex(digest(new Uint32Array(one.buffer)));
+        if (batch !== s.digest || scalar !== s.digest) wrong.push(`${s.what}: exp2fArray ${batch}, exp2f ${scalar}, the model's ${s.digest}`);
+    }
+    check(wrong.length === 0, `${name}: exp2fArray and exp2f give the model's digests on the ${samples.length} samples${wrong.length ? "; " + wrong.join("; ") : ""}`);
 }
 
 // Results as numbers.  0x1.4fab5ep-3 is an argument on which this library
@@ -99,25 +136,95 @@ const pinned = [
     [3.14159265, 0x410d331d], // rounded to binary32 on the way in
 ];
 for (const [x, want] of pinned) {
-    const got = bitsOf(exp2f(x));
+    const got = bitsOf(main.exp2f(x));
     check(got === want, `exp2f(${x}) = ${hex(got)}, want ${hex(want)}`);
 }
-check(Number.isNaN(exp2f(NaN)), "exp2f(NaN) is NaN");
+check(Number.isNaN(main.exp2f(NaN)), "exp2f(NaN) is NaN");
 
+const { exp2fArray } = main;
+const bitsArray = (...b) => new Float32Array(Uint32Array.of(...b).buffer);
+const hexes = (a) => [...new Uint32Array(a.buffer, a.byteOffset, a.length)].map(hex).join(" ");
 // A signalling NaN reaches the library through exp2fArray (a number would
-// arrive quiet) and comes back a quiet NaN.
-const nanOut = new Uint32Array(exp2fArray(new Float32Array(Uint32Array.of(0x7fa00000, 0x3f000000).buffer)).buffer);
-check((nanOut[0] & 0x7fc00000) === 0x7fc00000 && nanOut[1] === 0x3fb504f3,
-      `exp2fArray of a signalling NaN and 0.5: ${hex(nanOut[0])} ${hex(nanOut[1])}`);
+// arrive quiet) and comes back a quiet NaN, in either module.
+for (const [name, v] of variants) {
+    const nanOut = new Uint32Array(v.exp2fArray(bitsArray(0x7fa00000, 0x3f000000)).buffer);
+    check((nanOut[0] & 0x7fc00000) === 0x7fc00000 && nanOut[1] === 0x3fb504f3,
+          `${name}: exp2fArray of a signalling NaN and 0.5: ${hex(nanOut[0])} ${hex(nanOut[1])}`);
+}
 const empty = exp2fArray(new Float32Array(0));
 check(empty instanceof Float32Array && empty.length === 0, "exp2fArray of an empty array is an empty Float32Array");
 const input = Float32Array.of(1, 2, 3);
 const output = exp2fArray(input);
-check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray returns a new array and leaves its argument alone");
-for (const bad of [[1, 2], new Float64Array(2), 0.5]) {
-    let threw = false;
-    try { exp2fArray(bad); } catch (e) { threw = e instanceof TypeError; }
-    check(threw, `exp2fArray(${Object.prototype.toString.call(bad)}) throws a TypeError`);
+check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray without out returns a new array and leaves its argument alone");
+
+// Into a caller's array: out itself is returned; xs as out; views that
+// overlap either way (out ahead of xs is computed from the end); arrays of
+// another realm; several chunks of 16384 and a tail, at an odd offset.
+{
+    const n = 3 * 16384 + 5;
+    const buffer = new ArrayBuffer(4 * (n + 8));
+    const patterns = new Uint32Array(buffer, 4, n);
+    for (let i = 0; i < n; i++) patterns[i] = (0xc3200000 + i * 0x9e3779b) >>> 0;  // NaNs, infinities and every range
+    const xs = new Float32Array(buffer, 4, n);
+    const want = new Float32Array(n);
+    for (let i = 0; i < n; i++) want[i] = main.exp2f(xs[i]);
+    const wantHex = hexes(want);
+    const copyAt = (shift) => {
+        const b = new Float32Array(n + 8);
+        b.set(xs, 4 + shift);
+        return [new Float32Array(b.buffer, 16 + 4 * shift, n), new Float32Array(b.buffer, 16, n)];
+    };
+    const cases = [
+        ["a separate out", () => { const out = new Float32Array(n); return [exp2fArray(xs, out) === out, out]; }],
+        ["xs as out", () => { const a = xs.slice(); return [exp2fArray(a, a) === a, a]; }],
+        ["out 3 elements ahead of xs", () => { const [a, out] = copyAt(-3); return [exp2fArray(a, out) === out, out]; }],
+        ["out 3 elements behind xs", () => { const [a, out] = copyAt(3); return [exp2fArray(a, out) === out, out]; }],
+        ["arrays of another realm", () => {
+            const realm = vm.createContext({});
+            const a = vm.runInContext(`new Float32Array(${n})`, realm);
+            const out = vm.runInContext(`new Float32Array(${n})`, realm);
+            a.set(xs);
+            return [exp2fArray(a, out) === out && !(out instanceof Float32Array), out];
+        }],
+    ];
+    for (const [name, run] of cases) {
+        const [same, out] = run();
+        check(same && hexes(out) === wantHex, `exp2fArray into ${name} (${n} elements): out returned ${same}, exp2f's bits ${hexes(out) === wantHex}`);
+    }
+    const scalar = variants[1][1];
+    const out = new Float32Array(n);
+    check(hexes(scalar.exp2fArray(xs, out)) === wantHex, `portable: exp2fArray into a separate out (${n} elements)`);
+}
+
+// Refused arguments: the error's kind and message, nothing written.
+{
+    const xs = Float32Array.of(1, 2), out = Float32Array.of(7, 7);
+    const refusals = [
+        [[[1, 2]], TypeError, "xs must be a Float32Array, not Array"],
+        [[new Float64Array(2)], TypeError, "xs must be a Float32Array, not Float64Array"],
+        [[0.5], TypeError, "xs must be a Float32Array, not number"],
+        [[new DataView(new ArrayBuffer(8))], TypeError, "xs must be a Float32Array, not DataView"],
+        [[Object.defineProperty(new DataView(new ArrayBuffer(8)), Symbol.toStringTag, { value: "Float32Array" })], TypeError, "not DataView"],
+        [[xs, new Float64Array(2)], TypeError, "out must be a Float32Array, not Float64Array"],
+        [[xs, null], TypeError, "out must be a Float32Array, not null"],
+        [[xs, new Float32Array(3)], RangeError, "out has 3 elements and xs 2"],
+        [[xs, out.subarray(1)], RangeError, "out has 1 elements and xs 2"],
+    ];
+    for (const [args, kind, text] of refusals) {
+        let error;
+        try { exp2fArray(...args); } catch (e) { error = e; }
+        check(error instanceof kind && error.message.includes(text) && !error.message.includes("\n") && out[0] === 7 && out[1] === 7,
+              `exp2fArray(${args.map((a) => Object.prototype.toString.call(a).slice(8, -1)).join(", ")}): ${error?.name}: ${error?.message}`);
+    }
+    for (const [options, text] of [[{ simd: "yes" }, "options.simd"], [{ wasm: 42 }, "options.wasm"], [7, "options must be an object"]]) {
+        let error;
+        try { await load(options); } catch (e) { error = e; }
+        check(error instanceof TypeError && error.message.includes(text), `load(${JSON.stringify(options)}): ${error?.name}: ${error?.message}`);
+    }
+    const fromBytes = await load({ wasm: readFileSync(path.join(folder, "exp2f.wasm")) });
+    const fromUrl = await load({ wasm: pathToFileURL(path.join(folder, "exp2f-simd.wasm")), simd: true });
+    check(bitsOf(fromBytes.exp2f(0.5)) === 0x3fb504f3 && !fromBytes.simd && bitsOf(fromUrl.exp2fArray(Float32Array.of(0.5))[0]) === 0x3fb504f3 && fromUrl.simd,
+          "load({ wasm: bytes }) and load({ wasm: url, simd: true }) give working instances, simd as the caller says");
 }
 
 if (modelFile) {
@@ -132,9 +239,12 @@ if (modelFile) {
         worker.once("message", resolve);
         worker.once("error", reject);
     })));
-    const wrong = parts.flat().sort((a, b) => a - b);
-    check(wrong.length === 0, `exp2fArray over all 2^32 patterns (${threads} threads): ${wrong.length} of 4096 chunks differ from the model's` +
+    const wrong = parts.flatMap((p) => p.wrong).sort((a, b) => a - b);
+    const unequal = parts.flatMap((p) => p.unequal).sort((a, b) => a - b);
+    check(wrong.length === 0, `simd128 exp2fArray over all 2^32 patterns (${threads} threads): ${wrong.length} of 4096 chunks differ from the model's` +
           (wrong.length ? ` (first: chunk ${wrong[0]}, patterns from ${hex(wrong[0] * 2 ** 20)})` : ""));
+    check(unequal.length === 0, `portable exp2fArray over all 2^32 patterns: ${unequal.length} of 4096 chunks differ from simd128's` +
+          (unequal.length ? ` (first: chunk ${unequal[0]}, patterns from ${hex(unequal[0] * 2 ** 20)})` : ""));
 }
 
 console.log(failures ? `FAILED: ${failures} failed` : "PASSED");

@@ -1,0 +1,135 @@
+// node test_browser.mjs FOLDER SAMPLE_DIGESTS_H: the package (FOLDER) in
+// headless Chromium.  A server on 127.0.0.1 serves the package under /pkg/,
+// the pages of browser/ and the committed sample digests as JSON, with a
+// Content-Security-Policy that allows scripts of the page's own origin and
+// WebAssembly ('wasm-unsafe-eval') and nothing else.  The page checks the
+// convenience module and both modules through the loader, a module Worker
+// the convenience module, a module service worker the loader
+// (browser/checks.mjs), and posts the lines to /result.  Chromium is found
+// on PATH (chromium, chromium-browser, google-chrome) or named by the
+// CHROMIUM environment variable.
+// Prints one line per check; exits 1 if any fails or the page reports
+// nothing within 60 s, 2 on bad arguments.
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import process from "node:process";
+import { fileURLToPath } from "node:url";
+
+const [folder, samplesFile] = process.argv.slice(2);
+if (!folder || !samplesFile) {
+    process.stderr.write("test_browser.mjs: usage: node test_browser.mjs FOLDER SAMPLE_DIGESTS_H\n");
+    process.exit(2);
+}
+const fail = (line) => {
+    console.log(`FAIL ${line}`);
+    console.log("FAILED");
+    process.exit(1);
+};
+
+function findChromium() {
+    if (process.env.CHROMIUM) return process.env.CHROMIUM;
+    for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+        if (spawnSync("sh", ["-c", `command -v ${name}`]).status === 0) return name;
+    }
+    return null;
+}
+const chromium = findChromium();
+if (!chromium) fail("no Chromium: install it (scripts/install-deps) or name it in CHROMIUM");
+
+const samples = [...readFileSync(samplesFile, "utf8").matchAll(
+    /\{"([^"]+)", 0x([0-9A-Fa-f]+), (\d+), (\d+), 0x([0-9a-f]{16})\}/g)].map((m) => ({
+    what: m[1], first: parseInt(m[2], 16), count: Number(m[3]), stride: Number(m[4]), digest: m[5],
+}));
+if (samples.length < 10) fail(`${samplesFile}: ${samples.length} samples`);
+
+const pages = path.join(path.dirname(fileURLToPath(import.meta.url)), "browser");
+const types = { ".html": "text/html", ".mjs": "text/javascript", ".wasm": "application/wasm", ".json": "application/json" };
+const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+let report;
+const reported = new Promise((resolve) => { report = resolve; });
+const server = http.createServer((request, response) => {
+    const url = new URL(request.url, "http://127.0.0.1");
+    if (request.method === "POST" && url.pathname === "/result") {
+        let body = "";
+        request.on("data", (d) => { body += d; });
+        request.on("end", () => { response.end(); report(body); });
+        return;
+    }
+    let file;
+    if (url.pathname === "/" || url.pathname === "/index.html") {
+        response.writeHead(200, { "Content-Type": types[".html"], "Content-Security-Policy": policy });
+        response.end('<!doctype html><meta charset="utf-8"><title>exp2f</title><script type="module" src="/boot.mjs"></script>');
+        return;
+    }
+    if (url.pathname === "/samples.json") {
+        response.writeHead(200, { "Content-Type": types[".json"] });
+        response.end(JSON.stringify(samples));
+        return;
+    }
+    if (url.pathname === "/favicon.ico") {
+        response.writeHead(204);
+        response.end();
+        return;
+    }
+    const name = path.basename(url.pathname);
+    if (url.pathname === `/pkg/${name}`) file = path.join(folder, name);
+    else if (url.pathname === `/${name}`) file = path.join(pages, name);
+    let data;
+    try {
+        data = readFileSync(file);
+    } catch {
+        response.writeHead(404);
+        response.end();
+        return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(name)] ?? "application/octet-stream",
+                              "Content-Security-Policy": policy, "Cache-Control": "no-store" });
+    response.end(data);
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const { port } = server.address();
+
+const profile = mkdtempSync(path.join(os.tmpdir(), "exp2f-chromium-"));
+const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
+if (process.getuid?.() === 0) flags.push("--no-sandbox");  // Chromium refuses to run as root with its sandbox
+let log = "";
+// Its own process group, so that stopping it stops its helper processes too.
+const browser = spawn(chromium, [...flags, `http://127.0.0.1:${port}/`], { detached: true, stdio: ["ignore", "pipe", "pipe"] });
+browser.stdout.on("data", (d) => { log += d; });
+browser.stderr.on("data", (d) => { log += d; });
+const exited = new Promise((resolve) => browser.once("exit", resolve));
+const started = new Promise((resolve) => browser.once("error", (e) => resolve(`cannot start ${chromium}: ${e.message}`)));
+let timer;
+const timeout = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 60000); });
+const outcome = await Promise.race([reported, started, timeout,
+                                    exited.then((code) => `${chromium} exited (${code}) before the page reported`)]);
+clearTimeout(timer);
+server.close();
+if (browser.exitCode === null && browser.pid) {
+    try { process.kill(-browser.pid, "SIGTERM"); } catch { /* already gone */ }
+    await exited;
+}
+rmSync(profile, { recursive: true, force: true });
+
+const lastLog = () => log.trim().split("\n").filter(Boolean).slice(-1)[0] ?? "";
+if (outcome === null) fail(`the page reported nothing within 60 s (Chromium's last line: ${lastLog()})`);
+if (typeof outcome === "string" && !outcome.startsWith("{")) fail(`${outcome} (its last line: ${lastLog()})`);
+const result = JSON.parse(outcome);
+if (result.error) fail(`the page failed: ${result.error}`);
+let failures = 0;
+for (const { ok, what } of result.lines) {
+    console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+    if (!ok) failures++;
+}
+const contexts = ["page, exp2f.mjs", "page, load({ simd: false })", "module Worker, exp2f.mjs", "service worker, load()"];
+const missing = contexts.filter((c) => !result.lines.some((l) => l.what.startsWith(c)));
+if (missing.length) {
+    console.log(`FAIL no results from ${missing.join(", ")}`);
+    failures++;
+}
+console.log(failures ? `FAILED: ${failures} failed` : "PASSED");
+process.exitCode = failures ? 1 : 0;
