@@ -1,0 +1,206 @@
+// exp2f_array_avx512.cpp - the batch routine with AVX-512F and FMA, sixteen
+// arguments per step in two vectors of eight binary64 lanes.  A fast
+// evaluation with fused operations gives a binary64 value y within a proven
+// bound of the exact steps' value r; where y lies so close to a binary32
+// rounding boundary that y and r might narrow differently, the lane is
+// recomputed by the exact steps, exp2f_array_exact_lanes (in
+// exp2f_array_sse2.cpp, compiled without FMA: no fused operation reaches
+// them).  Every other lane narrows y, which gives r's binary32 value, that
+// is exp2f's bits.  Compiled with -mavx512f -mfma and no other AVX-512
+// extension, whatever the consumer's flags.
+//
+// Reduction and table entry, as in exp2f_array_avx2.cpp: x widened
+// (exact), t = x + 0x1.8p48, z = x - (t - 0x1.8p48) in binary64, the same m
+// and z as exp2f's; the pattern of t is 0x42F8000000000000 + m.  The scaled
+// entry B = s * 2^k (s = exp2f_table[j + 8]) is
+// exp2f_scaled_table[m & 15] + (m << 48) modulo 2^64 (exp2f_constants.h):
+// the 16 words live in two registers, and one two-source permute indexed by
+// t's pattern (its bits 0-3, m & 15) picks the word; t's pattern shifted
+// left by 48 is m << 48 modulo 2^64.
+//
+// The fast evaluation:
+//     A = B * z                        (rounded)
+//     P = fma(z, c2, c1), R = fma(z, c4, c3), Z = z * z (exact)
+//     Q = fma(R, Z, P)
+//     y = fma(A, Q, B)
+// The exact steps (exp2f_core.hpp), scaled the same way, compute u = B * z,
+// p = z * c2 + c1, q = z * c4 + c3, a = p * u + B, b = ((z * z) * u) * q,
+// r = a + b, one rounding per operation.  z has at most 24 significant bits
+// (it is a binary32 value), and so have c1 to c4, so z * c2, z * c4 and
+// z * z are exact products: the fused P and R are the same roundings of the
+// same values as p and q, and A = u.  The two evaluations differ only in
+// how they combine these.
+//
+// Error bound.  Work unscaled (s in place of B): every value here is the
+// unscaled one times 2^k, exactly, since none leaves the normal binary64
+// range (B >= 2^-151; a non-zero z is at least 2^-149, so |A| >= 2^-301).
+// Let e = 2^-53 and V = s + u p + u q z^2 (real arithmetic).  With
+// |z| <= 1/32: |u| <= (1 + e) s/32, p < 0.7007, q < 0.0559, so
+// |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and V > 0.978 s.
+//   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
+//   the two products of b with < 4e-6 e s together; so the sum before its
+//   last rounding is within 1.0440 e s of V, and r within that plus e |r|.
+//   Fast: Q's rounding moves u Q by < 0.0220 e s; y before its rounding is
+//   within 0.0220 e s of V, and y within that plus e |y|.
+// Hence |y - r| < 1.066 e s + e (|y| + |r|) < 3.1 e V (s < 1.0225 V), and
+// since y > V (1 - 2e) and e y < ulp(y) for a binary64 y,
+//     |y - r| < 3.1 ulp(y).
+// The rounding test flags every lane whose y lies within W = 16 ulp(y) of
+// a binary32 rounding boundary (a midpoint between adjacent binary32
+// values, normal or subnormal).  An unflagged y has no boundary within
+// 3.1 ulp(y) of it, so r lies on the same side of every boundary, and on
+// none: y and r narrow to the same binary32 value.  Over all 2^32
+// arguments 22 lanes are flagged (docs/performance.md), none with
+// |x| <= 20; the largest |y - r| seen is 1 ulp.
+//
+// The test on y's pattern.  For y >= 2^-126 (exponent field E >= 897) the
+// binary32 result keeps 23 fraction bits, so the boundaries are where the
+// 29 bits below them equal 2^28, and |those bits - 2^28| is the distance
+// in ulp(y) (the boundaries nearest y lie in its own binade, every power of
+// two being a binary32 value).  For a subnormal result, y < 2^-126, the
+// rounding position is 2^-149: with the implicit bit put back, the bits
+// below it are the low sh = 926 - E of the significand and the boundaries
+// are where they equal 2^(sh - 1).  One formula covers both, sh =
+// max(29, 926 - E), with a variable shift; it runs for the steps that hold
+// an argument below -126, the cheaper fixed one for all others.
+//
+// Special lanes, as in exp2f_array_sse2.cpp: x >= 128 (+inf included)
+// gives +inf, x <= -150 (-inf included) +0, a NaN x + x, by masked moves in
+// the steps that hold one; they are left out of the rounding test.  The
+// lanes with -150 < x <= -128 stay on the main path.
+#include <immintrin.h>
+
+// GCC 12 reports the deliberately undefined vectors of its own AVX-512
+// intrinsics (_mm512_undefined_pd and the like, which the unmasked forms
+// pass as the unused source) as maybe-uninitialized once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "exp2f.h"
+#include "exp2f_array.h"
+#include "exp2f_constants.h"
+#include "exp2f_fpmode.h"
+
+// The build gives this file AVX-512F and FMA, and nothing beyond them.
+#if !defined(__AVX512F__) || !defined(__FMA__) || defined(__AVX512VL__) || defined(__AVX512DQ__) || \
+    defined(__AVX512BW__) || defined(__AVX512CD__)
+#error "the AVX-512 batch routine must be compiled with -mavx512f -mfma and no other AVX-512 extension"
+#endif
+
+namespace {
+
+constexpr double shift64 = 0x1.8p48;  // 1.5 * 2^48, as in exp2f_array_avx2.cpp
+
+// The window of the rounding test, in binary64 ulps of y: above the bound
+// of 3.1 ulps with a wide margin, and it flags only 22 arguments.
+constexpr long long window = 16;
+
+struct alignas(64) Words {
+    std::uint64_t w[16];
+};
+constexpr Words table_words = [] {
+    Words t{};
+    for (std::size_t n = 0; n < 16; ++n) t.w[n] = exp2f_scaled_table[n];
+    return t;
+}();
+
+// Eight lanes: y of the fast evaluation.
+inline __m512d fast8(__m512d x, __m512d T0, __m512d T1) {
+    const __m512d shift = _mm512_set1_pd(shift64);
+    const __m512d t = _mm512_add_pd(x, shift);
+    const __m512d z = _mm512_sub_pd(x, _mm512_sub_pd(t, shift));  // exact
+    const __m512i tb = _mm512_castpd_si512(t);                   // 0x42F8000000000000 + m
+    const __m512d B = _mm512_castsi512_pd(
+        _mm512_add_epi64(_mm512_castpd_si512(_mm512_permutex2var_pd(T0, tb, T1)), _mm512_slli_epi64(tb, 48)));
+    const __m512d A = _mm512_mul_pd(B, z);
+    const __m512d P = _mm512_fmadd_pd(z, _mm512_set1_pd(exp2f_c2), _mm512_set1_pd(exp2f_c1));
+    const __m512d R = _mm512_fmadd_pd(z, _mm512_set1_pd(exp2f_c4), _mm512_set1_pd(exp2f_c3));
+    const __m512d Q = _mm512_fmadd_pd(R, _mm512_mul_pd(z, z), P);
+    return _mm512_fmadd_pd(A, Q, B);
+}
+
+// The lanes whose y is within the window of a rounding boundary of a normal
+// binary32 result: (low 29 bits + window - 2^28) mod 2^29 <= 2 window.
+inline __mmask8 near_boundary_normal(__m512d y) {
+    const __m512i v = _mm512_and_si512(_mm512_add_epi64(_mm512_castpd_si512(y), _mm512_set1_epi64(window - (1 << 28))),
+                                       _mm512_set1_epi64((1 << 29) - 1));
+    return _mm512_cmple_epu64_mask(v, _mm512_set1_epi64(2 * window));
+}
+
+// The same for any result, normal or subnormal: the low sh bits of the
+// significand, sh = max(29, 926 - E).
+inline __mmask8 near_boundary(__m512d y) {
+    const __m512i b = _mm512_castpd_si512(y);
+    const __m512i frac = _mm512_set1_epi64((std::int64_t{1} << 52) - 1);
+    // (b & frac) | 2^52: the significand with its implicit bit.
+    const __m512i sig = _mm512_ternarylogic_epi64(b, frac, _mm512_set1_epi64(std::int64_t{1} << 52), 0xF8);
+    const __m512i sh = _mm512_max_epi64(_mm512_set1_epi64(29), _mm512_sub_epi64(_mm512_set1_epi64(926), _mm512_srli_epi64(b, 52)));
+    const __m512i one = _mm512_sllv_epi64(_mm512_set1_epi64(1), sh);
+    const __m512i low = _mm512_and_si512(sig, _mm512_sub_epi64(one, _mm512_set1_epi64(1)));
+    const __m512i v = _mm512_sub_epi64(_mm512_add_epi64(low, _mm512_set1_epi64(window)), _mm512_srli_epi64(one, 1));
+    return _mm512_cmple_epu64_mask(v, _mm512_set1_epi64(2 * window));
+}
+
+// Sixteen lanes, from x[0..15] to y[0..15]; y == x is allowed (every
+// argument is read before any result is stored).
+inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
+    const __m512 xs = _mm512_loadu_ps(x);
+    const __m512d y0 = fast8(_mm512_cvtps_pd(_mm256_loadu_ps(x)), T0, T1);
+    const __m512d y1 = fast8(_mm512_cvtps_pd(_mm256_loadu_ps(x + 8)), T0, T1);
+    __m512 r = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(y0))),
+                                                   _mm256_castps_pd(_mm512_cvtpd_ps(y1)), 1));
+
+    // Lanes of the main path: -150 < x < 128 (NaN excluded).
+    const __mmask16 main = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
+                           _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_GT_OQ);
+    const __mmask16 low = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-126.0f), _CMP_LT_OQ);
+    __mmask16 flagged;
+    if (low == 0) [[likely]]
+        flagged = static_cast<__mmask16>(near_boundary_normal(y0) | (near_boundary_normal(y1) << 8));
+    else
+        flagged = static_cast<__mmask16>(near_boundary(y0) | (near_boundary(y1) << 8));
+    flagged &= main;
+
+    if (main != 0xFFFF) [[unlikely]] {
+        r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_GE_OQ),
+                               _mm512_set1_ps(__builtin_huge_valf()));
+        r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_LE_OQ), _mm512_setzero_ps());
+        r = _mm512_mask_add_ps(r, _mm512_cmp_ps_mask(xs, xs, _CMP_UNORD_Q), xs, xs);
+    }
+    if (flagged != 0) [[unlikely]] {
+        alignas(64) float buf[16];
+        _mm512_store_ps(buf, r);
+        exp2f_array_exact_lanes(buf, x, flagged);
+        r = _mm512_load_ps(buf);
+    }
+    _mm512_storeu_ps(y, r);
+}
+
+// The arrays, in the mode that DefaultMode sets (kept out of line so that
+// none of its work is moved across the mode's change and restoration).
+[[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
+    const __m512d T0 = _mm512_load_pd(reinterpret_cast<const double*>(table_words.w));
+    const __m512d T1 = _mm512_load_pd(reinterpret_cast<const double*>(table_words.w + 8));
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) exp2f16(y + i, x + i, T0, T1);
+    if (i < n) {
+        // The last 1 to 15 arguments, through a zero-padded buffer.
+        float buf[16] = {};
+        std::memcpy(buf, x + i, (n - i) * sizeof(float));
+        exp2f16(buf, buf, T0, T1);
+        std::memcpy(y + i, buf, (n - i) * sizeof(float));
+    }
+}
+
+}  // namespace
+
+extern "C" void exp2f_array_avx512(float* y, const float* x, std::size_t n) {
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
+    const exp2f_fpmode::DefaultMode mode;
+    exp2f_array16(y, x, n);
+}
