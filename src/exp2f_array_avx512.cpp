@@ -50,8 +50,8 @@
 // values, normal or subnormal).  An unflagged y has no boundary within
 // 3.1 ulp(y) of it, so r lies on the same side of every boundary, and on
 // none: y and r narrow to the same binary32 value.  Over all 2^32
-// arguments 22 lanes are flagged (docs/performance.md), none with
-// |x| <= 20; the largest |y - r| seen is 1 ulp.
+// arguments 22 lanes are flagged (docs/performance.md), all with
+// |x| < 0.3.
 //
 // The test on y's pattern.  For y >= 2^-126 (exponent field E >= 897) the
 // binary32 result keeps 23 fraction bits, so the boundaries are where the

@@ -143,6 +143,7 @@ TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
             }
             if (h == expected[c]) continue;
             ++bad_chunks[k];
+            if (reported.load() >= 20) continue;
             for (std::uint32_t first = c * chunk_size; first != (c + 1) * chunk_size; first += block) {
                 for (std::uint32_t i = 0; i < block; ++i) buf[i] = value(first + i);
                 checked[k].fn(buf.data(), buf.data(), block);
