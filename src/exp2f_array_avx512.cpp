@@ -20,35 +20,36 @@
 //
 // The fast evaluation:
 //     A = B * z                        (rounded)
-//     P = fma(z, c2, c1), R = fma(z, c4, c3), Z = z * z (exact)
-//     Q = fma(R, Z, P)
+//     R = fma(z, c4, c3), H = fma(z, R, c2), Q = fma(z, H, c1)
 //     y = fma(A, Q, B)
 // The exact steps (exp2f_core.hpp), scaled the same way, compute u = B * z,
 // p = z * c2 + c1, q = z * c4 + c3, a = p * u + B, b = ((z * z) * u) * q,
 // r = a + b, one rounding per operation.  z has at most 24 significant bits
-// (it is a binary32 value), and so have c1 to c4, so z * c2, z * c4 and
-// z * z are exact products: the fused P and R are the same roundings of the
-// same values as p and q, and A = u.  The two evaluations differ only in
-// how they combine these.
+// (it is a binary32 value), and so have c1 to c4, so z * c2 and z * c4 are
+// exact products: R is the same rounding of the same value as q, and
+// A = u.
 //
 // Error bound.  Work unscaled (s in place of B): every value here is the
 // unscaled one times 2^k, exactly, since none leaves the normal binary64
 // range (B >= 2^-151; a non-zero z is at least 2^-149, so |A| >= 2^-301).
-// Let e = 2^-53 and V = s + u p + u q z^2 (real arithmetic).  With
-// |z| <= 1/32: |u| <= (1 + e) s/32, p < 0.7007, q < 0.0559, so
-// |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and V > 0.978 s.
+// Let e = 2^-53 and V = s + u p + u q z^2 (real arithmetic, with the
+// exact steps' rounded u, p and q).  With |z| <= 1/32: |u| <= (1 + e) s/32,
+// p < 0.7007, q < 0.0559, so |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and
+// V > 0.978 s.
 //   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
 //   the two products of b with < 4e-6 e s together; so the sum before its
 //   last rounding is within 1.0440 e s of V, and r within that plus e |r|.
-//   Fast: Q's rounding moves u Q by < 0.0220 e s; y before its rounding is
-//   within 0.0220 e s of V, and y within that plus e |y|.
-// Hence |y - r| < 1.066 e s + e (|y| + |r|) < 3.1 e V (s < 1.0225 V), and
+//   Fast: H = (c2 + z q)(1 + h) and Q = (c1 + z H)(1 + g) with |h|, |g| <= e,
+//   and c1 + c2 z is within e p of p, so |Q - (p + q z^2)| < e (0.7007 +
+//   0.0076 + 0.7007) < 1.41 e, which moves u Q by < 0.045 e s; y before
+//   its rounding is within that of V, and y within that plus e |y|.
+// Hence |y - r| < 1.09 e s + e (|y| + |r|) < 3.2 e V (s < 1.0225 V), and
 // since y > V (1 - 2e) and e y < ulp(y) for a binary64 y,
-//     |y - r| < 3.1 ulp(y).
+//     |y - r| < 3.2 ulp(y).
 // The rounding test flags every lane whose y lies within W = 16 ulp(y) of
 // a binary32 rounding boundary (a midpoint between adjacent binary32
 // values, normal or subnormal).  An unflagged y has no boundary within
-// 3.1 ulp(y) of it, so r lies on the same side of every boundary, and on
+// 3.2 ulp(y) of it, so r lies on the same side of every boundary, and on
 // none: y and r narrow to the same binary32 value.  Over all 2^32
 // arguments 22 lanes are flagged (docs/performance.md), all with
 // |x| < 0.3.
@@ -72,9 +73,10 @@
 
 // GCC 12 reports the deliberately undefined vectors of its own AVX-512
 // intrinsics (_mm512_undefined_pd and the like, which the unmasked forms
-// pass as the unused source) as maybe-uninitialized once they are inlined.
+// pass as the unused source) as (maybe) uninitialized once they are inlined.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include <cstddef>
@@ -97,7 +99,7 @@ namespace {
 constexpr double shift64 = 0x1.8p48;  // 1.5 * 2^48, as in exp2f_array_avx2.cpp
 
 // The window of the rounding test, in binary64 ulps of y: above the bound
-// of 3.1 ulps with a wide margin, and it flags only 22 arguments.
+// of 3.2 ulps with a wide margin, and it flags only 22 arguments.
 constexpr long long window = 16;
 
 struct alignas(64) Words {
@@ -118,22 +120,25 @@ inline __m512d fast8(__m512d x, __m512d T0, __m512d T1) {
     const __m512d B = _mm512_castsi512_pd(
         _mm512_add_epi64(_mm512_castpd_si512(_mm512_permutex2var_pd(T0, tb, T1)), _mm512_slli_epi64(tb, 48)));
     const __m512d A = _mm512_mul_pd(B, z);
-    const __m512d P = _mm512_fmadd_pd(z, _mm512_set1_pd(exp2f_c2), _mm512_set1_pd(exp2f_c1));
     const __m512d R = _mm512_fmadd_pd(z, _mm512_set1_pd(exp2f_c4), _mm512_set1_pd(exp2f_c3));
-    const __m512d Q = _mm512_fmadd_pd(R, _mm512_mul_pd(z, z), P);
+    const __m512d H = _mm512_fmadd_pd(z, R, _mm512_set1_pd(exp2f_c2));
+    const __m512d Q = _mm512_fmadd_pd(z, H, _mm512_set1_pd(exp2f_c1));
     return _mm512_fmadd_pd(A, Q, B);
 }
 
-// The lanes whose y is within the window of a rounding boundary of a normal
-// binary32 result: (low 29 bits + window - 2^28) mod 2^29 <= 2 window.
-inline __mmask8 near_boundary_normal(__m512d y) {
-    const __m512i v = _mm512_and_si512(_mm512_add_epi64(_mm512_castpd_si512(y), _mm512_set1_epi64(window - (1 << 28))),
-                                       _mm512_set1_epi64((1 << 29) - 1));
-    return _mm512_cmple_epu64_mask(v, _mm512_set1_epi64(2 * window));
+// The lanes of y0 (0-7) and y1 (8-15) whose y is within the window of a
+// rounding boundary of a normal binary32 result.  The 29 bits in question
+// lie in the low word of y's pattern: with the low words of both vectors in
+// one, ((word + window - 2^28) << 3) mod 2^32 <= 2 window << 3.
+inline __mmask16 near_boundary_normal(__m512d y0, __m512d y1) {
+    const __m512i low_words = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i w = _mm512_permutex2var_epi32(_mm512_castpd_si512(y0), low_words, _mm512_castpd_si512(y1));
+    const __m512i v = _mm512_slli_epi32(_mm512_add_epi32(w, _mm512_set1_epi32(window - (1 << 28))), 3);
+    return _mm512_cmple_epu32_mask(v, _mm512_set1_epi32(2 * window << 3));
 }
 
-// The same for any result, normal or subnormal: the low sh bits of the
-// significand, sh = max(29, 926 - E).
+// The same for any result, normal or subnormal, eight lanes: the low sh
+// bits of the significand, sh = max(29, 926 - E).
 inline __mmask8 near_boundary(__m512d y) {
     const __m512i b = _mm512_castpd_si512(y);
     const __m512i frac = _mm512_set1_epi64((std::int64_t{1} << 52) - 1);
@@ -146,33 +151,41 @@ inline __mmask8 near_boundary(__m512d y) {
     return _mm512_cmple_epu64_mask(v, _mm512_set1_epi64(2 * window));
 }
 
+// The lanes of the steps that hold an argument outside [-126, 128) or a
+// NaN: the rounding test for any result, left out for the special lanes,
+// which get exp2f's answers.
+[[gnu::noinline]] __m512 other_lanes(__m512 r, __m512 xs, __m512d y0, __m512d y1, __mmask16& flagged) {
+    const __mmask16 main = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
+                           _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_GT_OQ);
+    flagged = static_cast<__mmask16>((near_boundary(y0) | (near_boundary(y1) << 8)) & main);
+    r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_GE_OQ),
+                           _mm512_set1_ps(__builtin_huge_valf()));
+    r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_LE_OQ), _mm512_setzero_ps());
+    return _mm512_mask_add_ps(r, _mm512_cmp_ps_mask(xs, xs, _CMP_UNORD_Q), xs, xs);
+}
+
 // Sixteen lanes, from x[0..15] to y[0..15]; y == x is allowed (every
 // argument is read before any result is stored).
 inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
     const __m512 xs = _mm512_loadu_ps(x);
     const __m512d y0 = fast8(_mm512_cvtps_pd(_mm256_loadu_ps(x)), T0, T1);
     const __m512d y1 = fast8(_mm512_cvtps_pd(_mm256_loadu_ps(x + 8)), T0, T1);
-    __m512 r = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(y0))),
-                                                   _mm256_castps_pd(_mm512_cvtpd_ps(y1)), 1));
-
-    // Lanes of the main path: -150 < x < 128 (NaN excluded).
-    const __mmask16 main = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
-                           _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_GT_OQ);
-    const __mmask16 low = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-126.0f), _CMP_LT_OQ);
-    __mmask16 flagged;
-    if (low == 0) [[likely]]
-        flagged = static_cast<__mmask16>(near_boundary_normal(y0) | (near_boundary_normal(y1) << 8));
-    else
-        flagged = static_cast<__mmask16>(near_boundary(y0) | (near_boundary(y1) << 8));
-    flagged &= main;
-
-    if (main != 0xFFFF) [[unlikely]] {
-        r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_GE_OQ),
-                               _mm512_set1_ps(__builtin_huge_valf()));
-        r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_LE_OQ), _mm512_setzero_ps());
-        r = _mm512_mask_add_ps(r, _mm512_cmp_ps_mask(xs, xs, _CMP_UNORD_Q), xs, xs);
+    const __m256 r0 = _mm512_cvtpd_ps(y0), r1 = _mm512_cvtpd_ps(y1);
+    // Normal results of the main path: -126 <= x < 128 (NaN excluded).
+    const __mmask16 normal = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
+                             _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-126.0f), _CMP_GE_OQ);
+    __mmask16 flagged = 0;
+    if (normal == 0xFFFF) [[likely]] {
+        flagged = near_boundary_normal(y0, y1);
+        if (flagged == 0) [[likely]] {
+            _mm256_storeu_ps(y, r0);
+            _mm256_storeu_ps(y + 8, r1);
+            return;
+        }
     }
-    if (flagged != 0) [[unlikely]] {
+    __m512 r = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r0)), _mm256_castps_pd(r1), 1));
+    if (normal != 0xFFFF) r = other_lanes(r, xs, y0, y1, flagged);
+    if (flagged != 0) {
         alignas(64) float buf[16];
         _mm512_store_ps(buf, r);
         exp2f_array_exact_lanes(buf, x, flagged);
