@@ -186,10 +186,12 @@ inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
     __m512 r = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r0)), _mm256_castps_pd(r1), 1));
     if (normal != 0xFFFF) r = other_lanes(r, xs, y0, y1, flagged);
     if (flagged != 0) {
-        alignas(64) float buf[16];
-        _mm512_store_ps(buf, r);
+        // Unaligned accesses: 64-byte alignment of the stack is not
+        // available on every target (GCC for 64-bit Windows).
+        float buf[16];
+        _mm512_storeu_ps(buf, r);
         exp2f_array_exact_lanes(buf, x, flagged);
-        r = _mm512_load_ps(buf);
+        r = _mm512_loadu_ps(buf);
     }
     _mm512_storeu_ps(y, r);
 }
@@ -197,8 +199,8 @@ inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
 // The arrays, in the mode that DefaultMode sets (kept out of line so that
 // none of its work is moved across the mode's change and restoration).
 [[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const __m512d T0 = _mm512_load_pd(reinterpret_cast<const double*>(table_words.w));
-    const __m512d T1 = _mm512_load_pd(reinterpret_cast<const double*>(table_words.w + 8));
+    const __m512d T0 = _mm512_loadu_pd(reinterpret_cast<const double*>(table_words.w));
+    const __m512d T1 = _mm512_loadu_pd(reinterpret_cast<const double*>(table_words.w + 8));
     std::size_t i = 0;
     for (; n - i >= 16; i += 16) exp2f16(y + i, x + i, T0, T1);
     if (i < n) {
