@@ -94,7 +94,11 @@
 #error "the AVX-512 batch routine must be compiled with -mavx512f -mfma and no other AVX-512 extension"
 #endif
 
+// Every function of this file has avx512 in its name (the namespace), the
+// one place of the library where the consumer checks allow fused
+// operations (tests/check_parent.cmake).
 namespace {
+namespace avx512 {
 
 constexpr double shift64 = 0x1.8p48;  // 1.5 * 2^48, as in exp2f_array_avx2.cpp
 
@@ -212,10 +216,11 @@ inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
     }
 }
 
+}  // namespace avx512
 }  // namespace
 
 extern "C" void exp2f_array_avx512(float* y, const float* x, std::size_t n) {
     // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
     const exp2f_fpmode::DefaultMode mode;
-    exp2f_array16(y, x, n);
+    avx512::exp2f_array16(y, x, n);
 }
