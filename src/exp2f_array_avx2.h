@@ -1,10 +1,9 @@
-// exp2f_array_avx2.h - what the two AVX2 batch routines share, sixteen
+// exp2f_array_avx2.h - the AVX2 batch routine's framework, sixteen
 // arguments per step in four vectors of four binary64 lanes: the
 // reduction, the table lookup, the special lanes and the loop over the
-// arrays.  exp2f_array_avx2.cpp evaluates with the exact steps (no FMA),
-// exp2f_array_avx2_fma.cpp with the fast evaluation and its rounding test.
-// Internal linkage only (an unnamed namespace), so that no code compiled
-// for one of those files is shared with the other or with the SSE2 one.
+// arrays; exp2f_array_avx2.cpp adds the evaluation.  Internal linkage only
+// (an unnamed namespace), so that no code compiled for AVX2 is shared with
+// another file's.
 //
 // The reduction in binary64.  Each argument is widened when it is loaded
 // (exact), and t = x + 0x1.8p48, z = x - (t - 0x1.8p48) are formed in

@@ -54,16 +54,19 @@
 // arguments 22 lanes are flagged (docs/performance.md), all with
 // |x| < 0.3.
 //
-// The test on y's pattern.  For y >= 2^-126 (exponent field E >= 897) the
-// binary32 result keeps 23 fraction bits, so the boundaries are where the
-// 29 bits below them equal 2^28, and |those bits - 2^28| is the distance
-// in ulp(y) (the boundaries nearest y lie in its own binade, every power of
-// two being a binary32 value).  For a subnormal result, y < 2^-126, the
-// rounding position is 2^-149: with the implicit bit put back, the bits
-// below it are the low sh = 926 - E of the significand and the boundaries
-// are where they equal 2^(sh - 1).  One formula covers both, sh =
-// max(29, 926 - E), with a variable shift; it runs for the steps that hold
-// an argument below -126, the cheaper fixed one for all others.
+// The test on y's pattern.  For y >= 2^-126 (a normal binary32 result, or
+// 2^-126 - 2^-150 < y, whose rounding position is the same) the binary32
+// grid keeps 23 fraction bits, so the boundaries are where the 29 bits
+// below them equal 2^28, and |those bits - 2^28| is the distance in ulp(y)
+// (the boundaries nearest y lie in its own binade, every power of two
+// being a binary32 value).  For y < 2^-126 the result is subnormal, a
+// multiple of 2^-149, and the test reads y' = y + 2^-126 instead (rounded):
+// y' lies in [2^-126, 2^-125), where ulp = 2^-178 and bit 29 of the
+// pattern is 2^-149, so the subnormal boundaries M (odd multiples of
+// 2^-150) are exactly where the low 29 bits of M + 2^-126 equal 2^28.  The
+// addition moves y' by at most 2^-179, so an unflagged y' is more than
+// 15.5 * 2^-178 from every M + 2^-126: y is that far from every M, more
+// than its error bound, 3.2 ulp(y) <= 1.6 * 2^-178.
 //
 // Special lanes, as in exp2f_array_sse2.cpp: x >= 128 (+inf included)
 // gives +inf, x <= -150 (-inf included) +0, a NaN x + x, by masked moves in
@@ -141,18 +144,11 @@ inline __mmask16 near_boundary_normal(__m512d y0, __m512d y1) {
     return _mm512_cmple_epu32_mask(v, _mm512_set1_epi32(2 * window << 3));
 }
 
-// The same for any result, normal or subnormal, eight lanes: the low sh
-// bits of the significand, sh = max(29, 926 - E).
-inline __mmask8 near_boundary(__m512d y) {
-    const __m512i b = _mm512_castpd_si512(y);
-    const __m512i frac = _mm512_set1_epi64((std::int64_t{1} << 52) - 1);
-    // (b & frac) | 2^52: the significand with its implicit bit.
-    const __m512i sig = _mm512_ternarylogic_epi64(b, frac, _mm512_set1_epi64(std::int64_t{1} << 52), 0xF8);
-    const __m512i sh = _mm512_max_epi64(_mm512_set1_epi64(29), _mm512_sub_epi64(_mm512_set1_epi64(926), _mm512_srli_epi64(b, 52)));
-    const __m512i one = _mm512_sllv_epi64(_mm512_set1_epi64(1), sh);
-    const __m512i low = _mm512_and_si512(sig, _mm512_sub_epi64(one, _mm512_set1_epi64(1)));
-    const __m512i v = _mm512_sub_epi64(_mm512_add_epi64(low, _mm512_set1_epi64(window)), _mm512_srli_epi64(one, 1));
-    return _mm512_cmple_epu64_mask(v, _mm512_set1_epi64(2 * window));
+// The value whose low 29 bits the rounding test reads: y itself for
+// y >= 2^-126, y + 2^-126 for a subnormal result (see the top of the file).
+inline __m512d tested(__m512d y) {
+    const __m512d tiny = _mm512_set1_pd(0x1p-126);
+    return _mm512_mask_add_pd(y, _mm512_cmp_pd_mask(y, tiny, _CMP_LT_OQ), y, tiny);
 }
 
 // The lanes of the steps that hold an argument outside [-126, 128) or a
@@ -161,7 +157,7 @@ inline __mmask8 near_boundary(__m512d y) {
 [[gnu::noinline]] __m512 other_lanes(__m512 r, __m512 xs, __m512d y0, __m512d y1, __mmask16& flagged) {
     const __mmask16 main = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
                            _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_GT_OQ);
-    flagged = static_cast<__mmask16>((near_boundary(y0) | (near_boundary(y1) << 8)) & main);
+    flagged = near_boundary_normal(tested(y0), tested(y1)) & main;
     r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_GE_OQ),
                            _mm512_set1_ps(__builtin_huge_valf()));
     r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_LE_OQ), _mm512_setzero_ps());
