@@ -174,6 +174,6 @@ struct Batches {
             std::printf("\n");
         }
     }
-} batches_registered;
+} batches_registered;  // NOLINT(cert-err58-cpp): registration at start-up, where an exception ends the program
 
 }  // namespace

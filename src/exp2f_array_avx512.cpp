@@ -91,9 +91,10 @@
 #include "exp2f_constants.h"
 #include "exp2f_fpmode.h"
 
-// The build gives this file AVX-512F and FMA, and nothing beyond them.
-#if !defined(__AVX512F__) || !defined(__FMA__) || defined(__AVX512VL__) || defined(__AVX512DQ__) || \
-    defined(__AVX512BW__) || defined(__AVX512CD__)
+// The build gives this file AVX-512F and FMA (without them the intrinsics
+// below do not compile), and nothing beyond them.
+#if defined(__AVX512VL__) || defined(__AVX512DQ__) || defined(__AVX512BW__) || defined(__AVX512CD__) || \
+    defined(__FMA4__)
 #error "the AVX-512 batch routine must be compiled with -mavx512f -mfma and no other AVX-512 extension"
 #endif
 
@@ -199,8 +200,8 @@ inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
 // The arrays, in the mode that DefaultMode sets (kept out of line so that
 // none of its work is moved across the mode's change and restoration).
 [[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const __m512d T0 = _mm512_loadu_pd(reinterpret_cast<const double*>(table_words.w));
-    const __m512d T1 = _mm512_loadu_pd(reinterpret_cast<const double*>(table_words.w + 8));
+    const __m512d T0 = _mm512_castsi512_pd(_mm512_loadu_si512(table_words.w));
+    const __m512d T1 = _mm512_castsi512_pd(_mm512_loadu_si512(table_words.w + 8));
     std::size_t i = 0;
     for (; n - i >= 16; i += 16) exp2f16(y + i, x + i, T0, T1);
     if (i < n) {
