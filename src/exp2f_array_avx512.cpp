@@ -106,6 +106,10 @@ namespace avx512 {
 
 constexpr double shift64 = 0x1.8p48;  // 1.5 * 2^48, as in exp2f_array_avx2.cpp
 
+// The coefficients widened at compile time (exactly): a conversion written
+// at run time is kept there by Clang under -ftrapping-math, inside the loop.
+constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+
 // The window of the rounding test, in binary64 ulps of y: above the bound
 // of 3.2 ulps with a wide margin, and it flags only 22 arguments.
 constexpr long long window = 16;
@@ -128,9 +132,9 @@ inline __m512d fast8(__m512d x, __m512d T0, __m512d T1) {
     const __m512d B = _mm512_castsi512_pd(
         _mm512_add_epi64(_mm512_castpd_si512(_mm512_permutex2var_pd(T0, tb, T1)), _mm512_slli_epi64(tb, 48)));
     const __m512d A = _mm512_mul_pd(B, z);
-    const __m512d R = _mm512_fmadd_pd(z, _mm512_set1_pd(exp2f_c4), _mm512_set1_pd(exp2f_c3));
-    const __m512d H = _mm512_fmadd_pd(z, R, _mm512_set1_pd(exp2f_c2));
-    const __m512d Q = _mm512_fmadd_pd(z, H, _mm512_set1_pd(exp2f_c1));
+    const __m512d R = _mm512_fmadd_pd(z, _mm512_set1_pd(c4), _mm512_set1_pd(c3));
+    const __m512d H = _mm512_fmadd_pd(z, R, _mm512_set1_pd(c2));
+    const __m512d Q = _mm512_fmadd_pd(z, H, _mm512_set1_pd(c1));
     return _mm512_fmadd_pd(A, Q, B);
 }
 
@@ -169,8 +173,11 @@ inline __m512d tested(__m512d y) {
 // argument is read before any result is stored).
 inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
     const __m512 xs = _mm512_loadu_ps(x);
-    const __m512d y0 = fast8(_mm512_cvtps_pd(_mm256_loadu_ps(x)), T0, T1);
-    const __m512d y1 = fast8(_mm512_cvtps_pd(_mm256_loadu_ps(x + 8)), T0, T1);
+    // Both halves widened from the one load (Clang 14, given a second
+    // load of the upper half, assembles it lane by lane).
+    const __m512d y0 = fast8(_mm512_cvtps_pd(_mm512_castps512_ps256(xs)), T0, T1);
+    const __m512d y1 =
+        fast8(_mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xs), 1))), T0, T1);
     const __m256 r0 = _mm512_cvtpd_ps(y0), r1 = _mm512_cvtpd_ps(y1);
     // Normal results of the main path: -126 <= x < 128 (NaN excluded).
     const __mmask16 normal = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
