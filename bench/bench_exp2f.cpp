@@ -1,11 +1,9 @@
-// exp2f-bench - this library's exp2f and exp2f_array beside the platform's
-// exp2f, in one run, over several argument ranges.
+// exp2f-bench - this library's exp2f beside the platform's exp2f, in one
+// run, over several argument ranges (exp2f_array: bench_exp2f_array.cpp).
 //
 //   throughput  independent calls over 4096 arguments
 //   latency     each argument depends on the previous result, so calls
 //               cannot overlap
-//   batch       exp2f_array over the same 4096 arguments (as the library
-//               dispatches it, and each vectorised variant forced)
 //
 // The platform's exp2f is loaded from its libm with dlopen, since this
 // library's definition takes the name exp2f in this program.  Both scalar
@@ -30,7 +28,6 @@
 #include <vector>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
 
 namespace {
 
@@ -93,33 +90,6 @@ void latency(benchmark::State& state, Fn fn, const Range& r) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 
-void batch(benchmark::State& state, exp2f_array_fn fn, const Range& r) {
-    const std::vector<float> xs = arguments(r);
-    std::vector<float> ys(count);
-    for (auto _ : state) {
-        fn(ys.data(), xs.data(), count);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
-}
-
-void batch_public(float* y, const float* x, std::size_t n) { exp2f_array(y, x, n); }
-
-struct Batch {
-    const char* name;
-    exp2f_array_fn fn;
-    bool runs;
-};
-std::vector<Batch> batches() {
-    std::vector<Batch> b{{"exp2f_array", batch_public, true}};
-#if EXP2F_X86_KERNELS
-    __builtin_cpu_init();
-    b.push_back({"sse2", exp2f_array_sse2, true});
-    b.push_back({"avx2", exp2f_array_avx2, __builtin_cpu_supports("avx2") != 0});
-#endif
-    return b;
-}
-
 void register_all() {
     const struct { const char* name; Fn fn; } impls[] = {{"exp2f", &exp2f}, {"platform", platform_exp2f()}};
     for (const Range& r : ranges) {
@@ -128,9 +98,6 @@ void register_all() {
             benchmark::RegisterBenchmark(("throughput" + suffix).c_str(), throughput, impl.fn, r);
             benchmark::RegisterBenchmark(("latency" + suffix).c_str(), latency, impl.fn, r);
         }
-        for (const Batch& b : batches())
-            if (b.runs)
-                benchmark::RegisterBenchmark((std::string("batch/") + b.name + "/" + r.name).c_str(), batch, b.fn, r);
     }
 }
 
@@ -152,20 +119,13 @@ public:
 
     void print() const {
         std::printf("\nns per element (median); in brackets the platform's scalar time divided by this one\n\n");
-        std::printf("| arguments | exp2f throughput | platform throughput | exp2f latency | platform latency |");
-        for (const Batch& b : batches())
-            if (b.runs) std::printf(" %s |", b.name);
-        std::printf("\n|---|---|---|---|---|");
-        for (const Batch& b : batches())
-            if (b.runs) std::printf("---|");
-        std::printf("\n");
+        std::printf("| arguments | exp2f throughput | platform throughput | exp2f latency | platform latency |\n");
+        std::printf("|---|---|---|---|---|\n");
         for (const Range& r : ranges) {
             const std::string rn = r.name;
             const double pt = get("throughput/platform/" + rn), pl = get("latency/platform/" + rn);
             std::printf("| %s | %s | %s | %s | %s |", r.name, cell(get("throughput/exp2f/" + rn), pt).c_str(),
                         cell(pt, pt).c_str(), cell(get("latency/exp2f/" + rn), pl).c_str(), cell(pl, pl).c_str());
-            for (const Batch& b : batches())
-                if (b.runs) std::printf(" %s |", cell(get(std::string("batch/") + b.name + "/" + rn), pt).c_str());
             std::printf("\n");
         }
     }

@@ -1,8 +1,9 @@
 // exp2f_array.cpp - the batch routine exp2f_array: y[i] = exp2f(x[i]).
 //
 // On x86-64 the vectorised variants (exp2f_array_sse2.cpp,
-// exp2f_array_avx2.cpp) give exp2f's bits for every argument; the first call
-// picks AVX2 if the processor and the operating system support it, else
+// exp2f_array_avx2.cpp, exp2f_array_avx512.cpp) give exp2f's bits for every
+// argument; the first call picks AVX-512F (with FMA) if the processor and
+// the operating system support it, else AVX2 if they support that, else
 // SSE2, and keeps the choice in an atomic pointer.  Threads that make their
 // first call at once may each make the (same) choice; none sees a torn
 // pointer.  Elsewhere it is a loop over exp2f.  Every variant computes in
@@ -14,6 +15,8 @@
 #include "exp2f_fpmode.h"
 
 #if EXP2F_X86_KERNELS
+#include <cpuid.h>
+
 #include <atomic>
 #endif
 
@@ -37,11 +40,27 @@ namespace {
 std::atomic<exp2f_array_fn> chosen{nullptr};
 }
 
+// The processor's AVX-512F and FMA (CPUID leaf 7 EBX bit 16, leaf 1 ECX bit
+// 12) are of use only if the operating system saves the registers: OSXSAVE
+// (leaf 1 ECX bit 27) and, in XCR0, the SSE, AVX, opmask, upper-ZMM and
+// high-ZMM state (bits 1, 2, 5, 6, 7).  xgetbv is written as an instruction
+// of its own, since this file is compiled for the x86-64 baseline.
+extern "C" bool exp2f_array_have_avx512(void) {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27)) || !(c & (1u << 12))) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || !(b & (1u << 16))) return false;
+    unsigned lo, hi;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return (lo & 0xE6u) == 0xE6u;
+}
+
 extern "C" exp2f_array_fn exp2f_array_variant(void) {
     exp2f_array_fn f = chosen.load(std::memory_order_relaxed);
     if (!f) {
         __builtin_cpu_init();
-        f = __builtin_cpu_supports("avx2") ? exp2f_array_avx2 : exp2f_array_sse2;
+        f = exp2f_array_have_avx512()          ? exp2f_array_avx512
+            : __builtin_cpu_supports("avx2") ? exp2f_array_avx2
+                                             : exp2f_array_sse2;
         chosen.store(f, std::memory_order_relaxed);
     }
     return f;

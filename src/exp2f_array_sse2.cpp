@@ -101,3 +101,15 @@ extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) {
     const exp2f_fpmode::DefaultMode mode;
     exp2f_array4(y, x, n);
 }
+
+// The exact steps for the lanes of the FMA variants' rounding test: here,
+// because this file is compiled without FMA and with -ffp-contract=off, so
+// that every operation of exp2f_main_path is the separate IEEE operation
+// the method names (whatever the consumer's flags); a call across files
+// keeps it from being inlined into code compiled with -mfma.
+extern "C" void exp2f_array_exact_lanes(float* y, const float* x, unsigned lanes) {
+    for (; lanes != 0; lanes &= lanes - 1) {
+        const int i = __builtin_ctz(lanes);
+        y[i] = exp2f_main_path(x[i]);
+    }
+}

@@ -11,7 +11,8 @@
 #     and the dlopen program (built without the row's flags) finds the
 #     control register unchanged after loading it, and this library's bits;
 #   - neither the library nor the consumer linked with it statically (under
-#     link-time optimisation in the ipo row) holds a fused multiply-add, and
+#     link-time optimisation in the ipo row) holds a fused multiply-add
+#     outside the batch routine's AVX-512 variant, and
 #     exp2f is a function of its own there; libexp2f.a holds machine code,
 #     not intermediate code that the consumer's link-time optimisation could
 #     inline and recompile.
@@ -55,8 +56,10 @@ file(GLOB shared ${WORK}/exp2f/libexp2f.so.*.*.*)
 run(${CMAKE_COMMAND} -DNM=${NM} -DLIB=${shared} -P ${SOURCE}/cmake/check_startup_files.cmake)
 set(fused "\tvf(n)?m(add|sub)")
 foreach(file ${shared} ${WORK}/app_c ${WORK}/portable_static)
+  # Only the batch routine's AVX-512 variant may fuse (its functions all
+  # carry avx512 in their names); never the exact steps.
   run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f(_local)?>:" "-DFORBID=${fused}"
-      "-DWHAT=fused multiply-add" -P ${SOURCE}/tests/check_binary.cmake)
+      "-DWHAT=fused multiply-add" -DALLOW_IN=avx512 -P ${SOURCE}/tests/check_binary.cmake)
 endforeach()
 # The static library holds machine code alone, never a compiler's
 # intermediate code, which link-time optimisation would inline into the

@@ -1,10 +1,10 @@
-// The batch routine against scalar exp2f, bit for bit, for each variant
-// built for this target, each called directly (not only the one that
-// exp2f_array picks): every lane position and tail length with special
+// The batch routine, bit for bit, for each variant built for this target,
+// each called directly (not only the one that exp2f_array picks): against
+// scalar exp2f for every lane position and tail length with special
 // arguments mixed in, misaligned and in place, and the results under every
-// rounding mode, for all of them; all 2^32 patterns for the vectorised
-// ones.  A variant this processor cannot run is
-// skipped.
+// rounding mode, for all of them; all 2^32 patterns against the reference
+// model's committed digest for the vectorised ones.  A variant this
+// processor cannot run is skipped, with the reason.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,19 +28,23 @@ namespace {
 struct Variant {
     const char* name;
     exp2f_array_fn fn;
-    unsigned width;  // lanes per step
-    bool vector;     // anything other than a loop over exp2f
-    bool runs;       // on this processor
+    unsigned width;   // lanes per step
+    bool vector;      // anything other than a loop over exp2f
+    bool runs;        // on this processor
+    const char* why;  // if it does not
 };
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 std::vector<Variant> variants() {
-    std::vector<Variant> v{{"portable", exp2f_array_portable, 1, false, true}};
+    std::vector<Variant> v{{"portable", exp2f_array_portable, 1, false, true, ""}};
 #if EXP2F_X86_KERNELS
     __builtin_cpu_init();
-    v.push_back({"sse2", exp2f_array_sse2, 4, true, true});
-    v.push_back({"avx2", exp2f_array_avx2, 16, true, __builtin_cpu_supports("avx2") != 0});
+    v.push_back({"sse2", exp2f_array_sse2, 4, true, true, ""});
+    v.push_back({"avx2", exp2f_array_avx2, 16, true, __builtin_cpu_supports("avx2") != 0,
+                 "the processor or the operating system lacks AVX2"});
+    v.push_back({"avx512", exp2f_array_avx512, 16, true, exp2f_array_have_avx512(),
+                 "the processor or the operating system lacks AVX-512F (opmask and ZMM state) or FMA"});
 #endif
     return v;
 }
@@ -52,7 +56,7 @@ std::uint32_t scalar(std::uint32_t x) { return exp2f_sweep::fold_nan(bits(exp2f(
 class BatchVariant : public testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
-        if (!GetParam().runs) GTEST_SKIP() << GetParam().name << " is not supported by this processor";
+        if (!GetParam().runs) GTEST_SKIP() << GetParam().name << " skipped: " << GetParam().why;
     }
 };
 
@@ -107,45 +111,51 @@ TEST_P(BatchVariant, EveryLaneAndTailLengthWithSpecialArguments) {
 INSTANTIATE_TEST_SUITE_P(Variants, BatchVariant, testing::ValuesIn(variants()),
                          [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
-// All 2^32 patterns: every vectorised variant that this processor runs
-// against scalar exp2f, in chunks of 2^20 on all cores, with one scalar
-// pass shared by the variants.  Each call is in place, on 4096 consecutive
-// patterns, so every lane position meets every class of argument.
-TEST(BatchAllPatterns, EveryVectorVariantEqualsScalarExp2f) {
+// All 2^32 patterns: every vectorised variant that this processor runs,
+// against the reference model's committed digest (the one exp2f is checked
+// against), chunk by chunk on all cores.  Each call is in place, on 4096
+// consecutive patterns, so every lane position meets every class of
+// argument.  A chunk that differs is reported with its first differences
+// from scalar exp2f.
+TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
     using namespace exp2f_sweep;
+    std::vector<std::uint64_t> expected;
+    ASSERT_TRUE(read_digest_file(EXP2F_DIGEST_FILE, expected))
+        << "cannot read a complete digest file at " EXP2F_DIGEST_FILE;
     std::vector<Variant> checked;
     for (const Variant& v : variants())
         if (v.vector && v.runs) checked.push_back(v);
-        else if (v.vector) std::printf("%s: not supported by this processor, skipped\n", v.name);
+        else if (v.vector) std::printf("%s skipped: %s\n", v.name, v.why);
     if (checked.empty()) GTEST_SKIP() << "no vectorised variant for this target";
 
     std::vector<std::atomic<unsigned>> bad_chunks(checked.size());
     std::atomic<int> reported{0};
     for_each_chunk(0, chunk_count, default_threads(), [&](unsigned c) {
-        // Blocks of 4096 patterns keep the buffers in the first-level cache.
+        // Blocks of 4096 patterns keep the buffer in the first-level cache.
         constexpr std::uint32_t block = 4096;
-        std::vector<std::uint32_t> want(block);
         std::vector<float> buf(block);
-        std::vector<bool> bad(checked.size());
-        for (std::uint32_t first = c * chunk_size; first != (c + 1) * chunk_size; first += block) {
-            for (std::uint32_t i = 0; i < block; ++i) want[i] = scalar(first + i);
-            for (std::size_t k = 0; k < checked.size(); ++k) {
-                for (std::uint32_t i = 0; i < block; ++i) buf[i] = std::bit_cast<float>(first + i);
+        for (std::size_t k = 0; k < checked.size(); ++k) {
+            std::uint64_t h = fnv_basis;
+            for (std::uint32_t first = c * chunk_size; first != (c + 1) * chunk_size; first += block) {
+                for (std::uint32_t i = 0; i < block; ++i) buf[i] = value(first + i);
+                checked[k].fn(buf.data(), buf.data(), block);
+                for (std::uint32_t i = 0; i < block; ++i) h = fnv_step(h, fold_nan(bits(buf[i])));
+            }
+            if (h == expected[c]) continue;
+            ++bad_chunks[k];
+            if (reported.load() >= 20) continue;
+            for (std::uint32_t first = c * chunk_size; first != (c + 1) * chunk_size; first += block) {
+                for (std::uint32_t i = 0; i < block; ++i) buf[i] = value(first + i);
                 checked[k].fn(buf.data(), buf.data(), block);
                 for (std::uint32_t i = 0; i < block; ++i)
-                    if (fold_nan(bits(buf[i])) != want[i]) {
-                        bad[k] = true;
-                        if (reported.fetch_add(1) < 20)
-                            std::printf("%s: x = 0x%08x: 0x%08x, exp2f gives 0x%08x\n", checked[k].name, first + i,
-                                        bits(buf[i]), want[i]);
-                    }
+                    if (fold_nan(bits(buf[i])) != scalar(first + i) && reported.fetch_add(1) < 20)
+                        std::printf("%s: x = 0x%08x: 0x%08x, exp2f gives 0x%08x\n", checked[k].name, first + i,
+                                    bits(buf[i]), scalar(first + i));
             }
         }
-        for (std::size_t k = 0; k < checked.size(); ++k)
-            if (bad[k]) ++bad_chunks[k];
     });
     for (std::size_t k = 0; k < checked.size(); ++k)
-        EXPECT_EQ(bad_chunks[k].load(), 0u) << checked[k].name << ": chunks of 2^20 patterns with a difference";
+        EXPECT_EQ(bad_chunks[k].load(), 0u) << checked[k].name << ": chunks of 2^20 patterns that differ from the model";
 }
 
 // The caller's floating-point mode: under each rounding mode (and, on
@@ -221,12 +231,16 @@ TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
     EXPECT_GE(tried, 1);
 }
 
-// The public entry: the variant it picks is the widest this processor runs,
-// and it gives the bits of exp2f.
+// The public entry: the variant it picks is the widest this processor and
+// its operating system run (never one they cannot), and it gives the bits
+// of exp2f.
 TEST(Batch, PublicEntryPicksTheWidestVariantAndMatchesScalar) {
 #if EXP2F_X86_KERNELS
     __builtin_cpu_init();
-    EXPECT_EQ(exp2f_array_variant(), __builtin_cpu_supports("avx2") ? exp2f_array_avx2 : exp2f_array_sse2);
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma") && exp2f_array_have_avx512();
+    EXPECT_EQ(exp2f_array_variant(), avx512                           ? exp2f_array_avx512
+                                     : __builtin_cpu_supports("avx2") ? exp2f_array_avx2
+                                                                      : exp2f_array_sse2);
 #else
     EXPECT_EQ(exp2f_array_variant(), exp2f_array_portable);
 #endif

@@ -1,0 +1,179 @@
+// The batch routine in exp2f-bench: exp2f_array over 4096 arguments per
+// call, as the library dispatches it and with each vectorised variant
+// forced, beside glibc's vector exp2f of 8 lanes (AVX2, _ZGVdN8v_exp2f)
+// and 16 lanes (AVX-512, _ZGVeN16v_exp2f) from libmvec.so.1, taken by
+// dlsym where the library and the processor have them.  The arguments are
+// those of the scalar benchmarks (bench_exp2f.cpp): the same ranges, seed
+// and distribution.
+//
+// Each benchmark times its own runs too, and at exit a summary gives, per
+// range, the median ns per element of those runs and the ratios to the two
+// peers (peer's time divided by this one: above 1 is faster than glibc).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "exp2f.h"
+#include "exp2f_array.h"
+
+namespace {
+
+constexpr std::size_t count = 4096;
+
+struct Range {
+    const char* name;
+    float lo, hi;
+    bool specials;  // one argument in 8 replaced by a special value
+};
+const Range ranges[] = {
+    {"[-1,1]", -1, 1, false},
+    {"[-20,20]", -20, 20, false},
+    {"[-150,-126]", -150, -126, false},  // subnormal results
+    {"mix", -20, 20, true},
+};
+
+std::vector<float> arguments(const Range& r) {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> dist(r.lo, r.hi);
+    const float special[] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1000.0f,
+                             -1000.0f, 0.0f, 0x1p-30f, 128.0f};
+    std::vector<float> v(count);
+    for (float& x : v) {
+        x = dist(rng);
+        if (r.specials && rng() % 8 == 0) x = special[rng() % 8];
+    }
+    return v;
+}
+
+#if defined(__x86_64__)
+// glibc's vector exp2f, called over the array.  count is a multiple of 16.
+using Vec8 = __m256 (*)(__m256);
+using Vec16 = __m512 (*)(__m512);
+void* libmvec_symbol(const char* name) {
+    static void* lib = dlopen("libmvec.so.1", RTLD_NOW | RTLD_LOCAL);
+    return lib ? dlsym(lib, name) : nullptr;
+}
+Vec8 mvec8 = nullptr;
+Vec16 mvec16 = nullptr;
+[[gnu::target("avx2")]] void libmvec8(float* y, const float* x, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += 8) _mm256_storeu_ps(y + i, mvec8(_mm256_loadu_ps(x + i)));
+}
+[[gnu::target("avx512f")]] void libmvec16(float* y, const float* x, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += 16) _mm512_storeu_ps(y + i, mvec16(_mm512_loadu_ps(x + i)));
+}
+
+#endif
+
+void dispatched(float* y, const float* x, std::size_t n) { exp2f_array(y, x, n); }
+
+struct Entry {
+    const char* name;
+    exp2f_array_fn fn;
+    bool runs;
+};
+std::vector<Entry> entries() {
+    std::vector<Entry> e{{"exp2f_array", dispatched, true}};
+#if EXP2F_X86_KERNELS
+    __builtin_cpu_init();
+    e.push_back({"sse2", exp2f_array_sse2, true});
+    e.push_back({"avx2", exp2f_array_avx2, __builtin_cpu_supports("avx2") != 0});
+    e.push_back({"avx512", exp2f_array_avx512, exp2f_array_have_avx512()});
+#endif
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    mvec8 = reinterpret_cast<Vec8>(libmvec_symbol("_ZGVdN8v_exp2f"));
+    mvec16 = reinterpret_cast<Vec16>(libmvec_symbol("_ZGVeN16v_exp2f"));
+    e.push_back({"libmvec8", libmvec8, mvec8 && __builtin_cpu_supports("avx2")});
+    e.push_back({"libmvec16", libmvec16, mvec16 && __builtin_cpu_supports("avx512f")});
+#endif
+    return e;
+}
+
+// ns per element of every timed run of at least 1 ms, by benchmark name.
+std::map<std::string, std::vector<double>>& timings() {
+    static std::map<std::string, std::vector<double>> t;
+    return t;
+}
+
+void batch(benchmark::State& state, exp2f_array_fn fn, const Range& r, const std::string& name) {
+    const std::vector<float> xs = arguments(r);
+    std::vector<float> ys(count);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        fn(ys.data(), xs.data(), count);
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> ns = std::chrono::steady_clock::now() - start;
+    if (ns.count() >= 1e6)
+        timings()[name].push_back(ns.count() / (static_cast<double>(state.iterations()) * count));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::string ratio(double peer, double ns) {
+    if (std::isnan(peer)) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2fx", peer / ns);
+    return buf;
+}
+
+// Registered before main runs; the summary is printed when the program
+// ends, after Google Benchmark's own report.
+struct Batches {
+    std::vector<Entry> list = entries();
+    Batches() {
+        timings();  // constructed first, so destroyed after the summary
+        for (const Range& r : ranges)
+            for (const Entry& e : list)
+                if (e.runs) {
+                    const std::string name = std::string("batch/") + e.name + "/" + r.name;
+                    benchmark::RegisterBenchmark(name.c_str(), batch, e.fn, r, name);
+                }
+    }
+    ~Batches() {
+        if (timings().empty()) return;
+        std::printf("\nBatch: ns per element (median of the runs); in brackets glibc's 16-lane and 8-lane time "
+                    "divided by this one\n\n| arguments |");
+        for (const Entry& e : list)
+            if (e.runs) std::printf(" %s |", e.name);
+        std::printf("\n|---|");
+        for (const Entry& e : list)
+            if (e.runs) std::printf("---|");
+        std::printf("\n");
+        for (const Range& r : ranges) {
+            const auto get = [&](const char* name) { return median(timings()[std::string("batch/") + name + "/" + r.name]); };
+            const double p16 = get("libmvec16"), p8 = get("libmvec8");
+            std::printf("| %s |", r.name);
+            for (const Entry& e : list) {
+                if (!e.runs) continue;
+                const double ns = get(e.name);
+                if (std::isnan(ns)) {
+                    std::printf(" - |");
+                    continue;
+                }
+                std::printf(" %.3f (%s, %s) |", ns, ratio(p16, ns).c_str(), ratio(p8, ns).c_str());
+            }
+            std::printf("\n");
+        }
+    }
+} batches_registered;  // NOLINT(cert-err58-cpp): registration at start-up, where an exception ends the program
+
+}  // namespace

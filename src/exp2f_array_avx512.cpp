@@ -1,0 +1,230 @@
+// exp2f_array_avx512.cpp - the batch routine with AVX-512F and FMA, sixteen
+// arguments per step in two vectors of eight binary64 lanes.  A fast
+// evaluation with fused operations gives a binary64 value y within a proven
+// bound of the exact steps' value r; where y lies so close to a binary32
+// rounding boundary that y and r might narrow differently, the lane is
+// recomputed by the exact steps, exp2f_array_exact_lanes (in
+// exp2f_array_sse2.cpp, compiled without FMA: no fused operation reaches
+// them).  Every other lane narrows y, which gives r's binary32 value, that
+// is exp2f's bits.  Compiled with -mavx512f -mfma and no other AVX-512
+// extension, whatever the consumer's flags.
+//
+// Reduction and table entry, as in exp2f_array_avx2.cpp: x widened
+// (exact), t = x + 0x1.8p48, z = x - (t - 0x1.8p48) in binary64, the same m
+// and z as exp2f's; the pattern of t is 0x42F8000000000000 + m.  The scaled
+// entry B = s * 2^k (s = exp2f_table[j + 8]) is
+// exp2f_scaled_table[m & 15] + (m << 48) modulo 2^64 (exp2f_constants.h):
+// the 16 words live in two registers, and one two-source permute indexed by
+// t's pattern (its bits 0-3, m & 15) picks the word; t's pattern shifted
+// left by 48 is m << 48 modulo 2^64.
+//
+// The fast evaluation:
+//     A = B * z                        (rounded)
+//     R = fma(z, c4, c3), H = fma(z, R, c2), Q = fma(z, H, c1)
+//     y = fma(A, Q, B)
+// The exact steps (exp2f_core.hpp), scaled the same way, compute u = B * z,
+// p = z * c2 + c1, q = z * c4 + c3, a = p * u + B, b = ((z * z) * u) * q,
+// r = a + b, one rounding per operation.  z has at most 24 significant bits
+// (it is a binary32 value), and so have c1 to c4, so z * c2 and z * c4 are
+// exact products: R is the same rounding of the same value as q, and
+// A = u.
+//
+// Error bound.  Work unscaled (s in place of B): every value here is the
+// unscaled one times 2^k, exactly, since none leaves the normal binary64
+// range (B >= 2^-151; a non-zero z is at least 2^-149, so |A| >= 2^-301).
+// Let e = 2^-53 and V = s + u p + u q z^2 (real arithmetic, with the
+// exact steps' rounded u, p and q).  With |z| <= 1/32: |u| <= (1 + e) s/32,
+// p < 0.7007, q < 0.0559, so |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and
+// V > 0.978 s.
+//   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
+//   the two products of b with < 4e-6 e s together; so the sum before its
+//   last rounding is within 1.0440 e s of V, and r within that plus e |r|.
+//   Fast: H = (c2 + z q)(1 + h) and Q = (c1 + z H)(1 + g) with |h|, |g| <= e,
+//   and c1 + c2 z is within e p of p, so |Q - (p + q z^2)| < e (0.7007 +
+//   0.0076 + 0.7007) < 1.41 e, which moves u Q by < 0.045 e s; y before
+//   its rounding is within that of V, and y within that plus e |y|.
+// Hence |y - r| < 1.09 e s + e (|y| + |r|) < 3.2 e V (s < 1.0225 V), and
+// since y > V (1 - 2e) and e y < ulp(y) for a binary64 y,
+//     |y - r| < 3.2 ulp(y).
+// The rounding test flags every lane whose y lies within W = 16 ulp(y) of
+// a binary32 rounding boundary (a midpoint between adjacent binary32
+// values, normal or subnormal).  An unflagged y has no boundary within
+// 3.2 ulp(y) of it, so r lies on the same side of every boundary, and on
+// none: y and r narrow to the same binary32 value.  Over all 2^32
+// arguments 22 lanes are flagged (docs/performance.md), all with
+// |x| < 0.3.
+//
+// The test on y's pattern.  For y >= 2^-126 (a normal binary32 result, or
+// 2^-126 - 2^-150 < y, whose rounding position is the same) the binary32
+// grid keeps 23 fraction bits, so the boundaries are where the 29 bits
+// below them equal 2^28, and |those bits - 2^28| is the distance in ulp(y)
+// (the boundaries nearest y lie in its own binade, every power of two
+// being a binary32 value).  For y < 2^-126 the result is subnormal, a
+// multiple of 2^-149, and the test reads y' = y + 2^-126 instead (rounded):
+// y' lies in [2^-126, 2^-125), where ulp = 2^-178 and bit 29 of the
+// pattern is 2^-149, so the subnormal boundaries M (odd multiples of
+// 2^-150) are exactly where the low 29 bits of M + 2^-126 equal 2^28.  The
+// addition moves y' by at most 2^-179, so an unflagged y' is more than
+// 15.5 * 2^-178 from every M + 2^-126: y is that far from every M, more
+// than its error bound, 3.2 ulp(y) <= 1.6 * 2^-178.
+//
+// Special lanes, as in exp2f_array_sse2.cpp: x >= 128 (+inf included)
+// gives +inf, x <= -150 (-inf included) +0, a NaN x + x, by masked moves in
+// the steps that hold one; they are left out of the rounding test.  The
+// lanes with -150 < x <= -128 stay on the main path.
+#include <immintrin.h>
+
+// GCC 12 reports the deliberately undefined vectors of its own AVX-512
+// intrinsics (_mm512_undefined_pd and the like, which the unmasked forms
+// pass as the unused source) as (maybe) uninitialized once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "exp2f.h"
+#include "exp2f_array.h"
+#include "exp2f_constants.h"
+#include "exp2f_fpmode.h"
+
+// The build gives this file AVX-512F and FMA (without them the intrinsics
+// below do not compile), and nothing beyond them.
+#if defined(__AVX512VL__) || defined(__AVX512DQ__) || defined(__AVX512BW__) || defined(__AVX512CD__) || \
+    defined(__FMA4__)
+#error "the AVX-512 batch routine must be compiled with -mavx512f -mfma and no other AVX-512 extension"
+#endif
+
+// Every function of this file has avx512 in its name (the namespace), the
+// one place of the library where the consumer checks allow fused
+// operations (tests/check_parent.cmake).
+namespace {
+namespace avx512 {
+
+constexpr double shift64 = 0x1.8p48;  // 1.5 * 2^48, as in exp2f_array_avx2.cpp
+
+// The coefficients widened at compile time (exactly): a conversion written
+// at run time is kept there by Clang under -ftrapping-math, inside the loop.
+constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+
+// The window of the rounding test, in binary64 ulps of y: above the bound
+// of 3.2 ulps with a wide margin, and it flags only 22 arguments.
+constexpr long long window = 16;
+
+struct alignas(64) Words {
+    std::uint64_t w[16];
+};
+constexpr Words table_words = [] {
+    Words t{};
+    for (std::size_t n = 0; n < 16; ++n) t.w[n] = exp2f_scaled_table[n];
+    return t;
+}();
+
+// Eight lanes: y of the fast evaluation.
+inline __m512d fast8(__m512d x, __m512d T0, __m512d T1) {
+    const __m512d shift = _mm512_set1_pd(shift64);
+    const __m512d t = _mm512_add_pd(x, shift);
+    const __m512d z = _mm512_sub_pd(x, _mm512_sub_pd(t, shift));  // exact
+    const __m512i tb = _mm512_castpd_si512(t);                   // 0x42F8000000000000 + m
+    const __m512d B = _mm512_castsi512_pd(
+        _mm512_add_epi64(_mm512_castpd_si512(_mm512_permutex2var_pd(T0, tb, T1)), _mm512_slli_epi64(tb, 48)));
+    const __m512d A = _mm512_mul_pd(B, z);
+    const __m512d R = _mm512_fmadd_pd(z, _mm512_set1_pd(c4), _mm512_set1_pd(c3));
+    const __m512d H = _mm512_fmadd_pd(z, R, _mm512_set1_pd(c2));
+    const __m512d Q = _mm512_fmadd_pd(z, H, _mm512_set1_pd(c1));
+    return _mm512_fmadd_pd(A, Q, B);
+}
+
+// The lanes of y0 (0-7) and y1 (8-15) whose y is within the window of a
+// rounding boundary of a normal binary32 result.  The 29 bits in question
+// lie in the low word of y's pattern: with the low words of both vectors in
+// one, ((word + window - 2^28) << 3) mod 2^32 <= 2 window << 3.
+inline __mmask16 near_boundary_normal(__m512d y0, __m512d y1) {
+    const __m512i low_words = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i w = _mm512_permutex2var_epi32(_mm512_castpd_si512(y0), low_words, _mm512_castpd_si512(y1));
+    const __m512i v = _mm512_slli_epi32(_mm512_add_epi32(w, _mm512_set1_epi32(window - (1 << 28))), 3);
+    return _mm512_cmple_epu32_mask(v, _mm512_set1_epi32(2 * window << 3));
+}
+
+// The value whose low 29 bits the rounding test reads: y itself for
+// y >= 2^-126, y + 2^-126 for a subnormal result (see the top of the file).
+inline __m512d tested(__m512d y) {
+    const __m512d tiny = _mm512_set1_pd(0x1p-126);
+    return _mm512_mask_add_pd(y, _mm512_cmp_pd_mask(y, tiny, _CMP_LT_OQ), y, tiny);
+}
+
+// The lanes of the steps that hold an argument outside [-126, 128) or a
+// NaN: the rounding test for any result, left out for the special lanes,
+// which get exp2f's answers.
+[[gnu::noinline]] __m512 other_lanes(__m512 r, __m512 xs, __m512d y0, __m512d y1, __mmask16& flagged) {
+    const __mmask16 main = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
+                           _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_GT_OQ);
+    flagged = near_boundary_normal(tested(y0), tested(y1)) & main;
+    r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_GE_OQ),
+                           _mm512_set1_ps(__builtin_huge_valf()));
+    r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_LE_OQ), _mm512_setzero_ps());
+    return _mm512_mask_add_ps(r, _mm512_cmp_ps_mask(xs, xs, _CMP_UNORD_Q), xs, xs);
+}
+
+// Sixteen lanes, from x[0..15] to y[0..15]; y == x is allowed (every
+// argument is read before any result is stored).
+inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
+    const __m512 xs = _mm512_loadu_ps(x);
+    // Both halves widened from the one load (Clang 14, given a second
+    // load of the upper half, assembles it lane by lane).
+    const __m512d y0 = fast8(_mm512_cvtps_pd(_mm512_castps512_ps256(xs)), T0, T1);
+    const __m512d y1 =
+        fast8(_mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xs), 1))), T0, T1);
+    const __m256 r0 = _mm512_cvtpd_ps(y0), r1 = _mm512_cvtpd_ps(y1);
+    // Normal results of the main path: -126 <= x < 128 (NaN excluded).
+    const __mmask16 normal = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
+                             _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-126.0f), _CMP_GE_OQ);
+    __mmask16 flagged = 0;
+    if (normal == 0xFFFF) [[likely]] {
+        flagged = near_boundary_normal(y0, y1);
+        if (flagged == 0) [[likely]] {
+            _mm256_storeu_ps(y, r0);
+            _mm256_storeu_ps(y + 8, r1);
+            return;
+        }
+    }
+    __m512 r = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r0)), _mm256_castps_pd(r1), 1));
+    if (normal != 0xFFFF) r = other_lanes(r, xs, y0, y1, flagged);
+    if (flagged != 0) {
+        // Unaligned accesses: 64-byte alignment of the stack is not
+        // available on every target (GCC for 64-bit Windows).
+        float buf[16];
+        _mm512_storeu_ps(buf, r);
+        exp2f_array_exact_lanes(buf, x, flagged);
+        r = _mm512_loadu_ps(buf);
+    }
+    _mm512_storeu_ps(y, r);
+}
+
+// The arrays, in the mode that DefaultMode sets (kept out of line so that
+// none of its work is moved across the mode's change and restoration).
+[[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
+    const __m512d T0 = _mm512_castsi512_pd(_mm512_loadu_si512(table_words.w));
+    const __m512d T1 = _mm512_castsi512_pd(_mm512_loadu_si512(table_words.w + 8));
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) exp2f16(y + i, x + i, T0, T1);
+    if (i < n) {
+        // The last 1 to 15 arguments, through a zero-padded buffer.
+        float buf[16] = {};
+        std::memcpy(buf, x + i, (n - i) * sizeof(float));
+        exp2f16(buf, buf, T0, T1);
+        std::memcpy(y + i, buf, (n - i) * sizeof(float));
+    }
+}
+
+}  // namespace avx512
+}  // namespace
+
+extern "C" void exp2f_array_avx512(float* y, const float* x, std::size_t n) {
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
+    const exp2f_fpmode::DefaultMode mode;
+    avx512::exp2f_array16(y, x, n);
+}
