@@ -105,6 +105,7 @@
 #include "exp2f.h"
 #include "exp2f_array.h"
 #include "exp2f_constants.h"
+#include "s_exp2f_variants.h"
 
 #include <float.h>
 #include <stdint.h>
@@ -193,7 +194,10 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
         return __builtin_bit_cast(float, r);
     return exact_result(ix);
 #else
-    return exp2f_main_path(x);
+    const double y = exp2f_main_path_unrounded(x);
+    if (ix > exp2f_small_results) [[unlikely]]  // x < -126
+        return narrow_small(y);
+    return static_cast<float>(y);
 #endif
 }
 
@@ -217,9 +221,10 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 }
 }  // namespace
 
-// The definition, under the library's own hidden name (exp2f_array.h); the
-// exported exp2f is the same code below.
-extern "C" float exp2f_local(float x) EXP2F_NOTHROW {
+// The exact steps for every argument.  Where they are exp2f (no fast
+// evaluation on this target), the hidden exp2f_local and the exported exp2f
+// are this code too (below).
+extern "C" float exp2f_exact(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     const uint32_t ax = ix & 0x7FFFFFFF;
 
@@ -234,12 +239,41 @@ extern "C" float exp2f_local(float x) EXP2F_NOTHROW {
     return special(x, ix);
 }
 
+#if EXP2F_FAST_ENTRY == 1
+// exp2f_local (exp2f_array.h, the library's own calls) and the exported
+// exp2f are GNU indirect functions with one resolver: the dynamic linker,
+// or the start-up code of a static or static-pie program, calls it once,
+// while it applies the program's relocations, and binds both names to the
+// variant it returns, so a call costs what a direct one does.  That is
+// before any constructor has run, so the resolver initialises the CPU
+// model itself, and it must need nothing that is set up later: neither
+// sanitizer instrumentation nor the stack protector's canary (thread-local
+// storage), both of which the attributes keep out.  __builtin_cpu_supports
+// reports FMA only where the operating system also saves the AVX state.
+#if defined(__has_attribute) && __has_attribute(no_stack_protector)
+#define EXP2F_RESOLVER_ATTRIBUTES __attribute__((no_stack_protector, no_sanitize("address", "thread", "undefined")))
+#else
+#define EXP2F_RESOLVER_ATTRIBUTES __attribute__((no_sanitize("address", "thread", "undefined")))
+#endif
+extern "C" {
+using exp2f_variant_fn = float (*)(float);
+EXP2F_RESOLVER_ATTRIBUTES static exp2f_variant_fn exp2f_resolve(void) {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") ? exp2f_fast : exp2f_exact;
+}
+float exp2f_local(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
+EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
+}
+#elif EXP2F_FAST_ENTRY == 0
 // The exported name.  On ELF targets it is a second symbol for the same
 // code, so that the library's own calls of exp2f_local bind to this
 // definition at link time while other objects may still interpose exp2f.
 // Elsewhere it is a function of its own that calls the hidden one.
 #if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_local")));
+extern "C" float exp2f_local(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_exact")));
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_exact")));
 #else
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_local(x); }
+extern "C" float exp2f_local(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
+#endif
 #endif

@@ -1,14 +1,20 @@
 # cmake -DTOOL=objdump "-DARGS=-d" -DFILE=libexp2f.so -DREQUIRE=regex
-#       -DFORBID=regex -DWHAT="description" -P check_binary.cmake
+#       -DFORBID=regex -DWHAT="description" [-DEXCEPT=name] -P check_binary.cmake
 # Runs TOOL ARGS FILE and fails if a line of its output matches FORBID, or
 # if no line matches REQUIRE (so that an empty or unexpected listing cannot
 # pass).  Used with the target's readelf and objdump on the built library.
+# With EXCEPT, the disassembly of the function of that name (from its
+# "<name>:" line to the blank line that ends it) is left out of the search:
+# the one function allowed to hold what FORBID names.
 execute_process(COMMAND ${TOOL} ${ARGS} ${FILE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${TOOL} ${ARGS} ${FILE} failed")
 endif()
 if(NOT out MATCHES "${REQUIRE}")
   message(FATAL_ERROR "${TOOL} ${ARGS} ${FILE}: no line matches '${REQUIRE}'; is this the right file and tool?")
+endif()
+if(DEFINED EXCEPT)
+  string(REGEX REPLACE "<${EXCEPT}>:\n([^\n]+\n)*" "" out "${out}")
 endif()
 string(REGEX MATCHALL "[^\n]*(${FORBID})[^\n]*" bad "${out}")
 if(bad)
