@@ -276,6 +276,7 @@ std::vector<std::uint32_t> results_with(std::uint64_t bits, const std::vector<st
 }
 #endif
 
+#if EXP2F_HAVE_MXCSR || EXP2F_HAVE_FPCR_FZ
 // The bits of every sampled result with the control bits set, against
 // those without; subnormal arguments act as zeros with DAZ (AArch64's FZ
 // covers operands too), and 2^0 is the same result.  Returns how many
@@ -301,6 +302,7 @@ int expect_same_bits(std::uint64_t bits, const char* what) {
     EXPECT_EQ(wrong, 0) << what;
     return subnormal;
 }
+#endif
 
 TEST(Fenv, FlushToZeroKeepsEveryResult) {
 #if EXP2F_HAVE_MXCSR
