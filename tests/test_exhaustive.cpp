@@ -141,7 +141,7 @@ TEST(Exhaustive, MainPathRaisesTheExceptionsOfTheSteps) {
     // patterns 0x33000001..0x42FFFFFF of either sign and 0xC3000000..0xC315FFFF
     // (bounds below on the pattern without its sign).
     constexpr std::uint32_t first = 0x33000001, end = 0x43000000, sub_end = 0x43160000;
-    std::atomic<std::uint64_t> checked{0}, wrong{0};
+    std::atomic<std::uint32_t> checked{0}, wrong{0};  // 32 bits: no libatomic on 32-bit targets
     std::atomic<std::uint32_t> first_wrong{0};
     const std::uint32_t per_sign = end - first, chunks = (per_sign + sub_end - end + chunk_size - 1) / chunk_size;
     for_each_chunk(0, 2 * chunks, default_threads(), [&](unsigned c) {
@@ -149,7 +149,7 @@ TEST(Exhaustive, MainPathRaisesTheExceptionsOfTheSteps) {
         const std::uint32_t lo = first + (c % chunks) * chunk_size;
         const std::uint32_t hi = sign ? (lo + chunk_size < sub_end ? lo + chunk_size : sub_end)
                                       : (lo + chunk_size < end ? lo + chunk_size : end);
-        std::uint64_t n = 0, bad = 0;
+        std::uint32_t n = 0, bad = 0;
         take_flags();
         for (std::uint32_t p = lo; p < hi; ++p, ++n) {
             volatile float x = std::bit_cast<float>(p | sign), y;
@@ -164,7 +164,7 @@ TEST(Exhaustive, MainPathRaisesTheExceptionsOfTheSteps) {
         wrong += bad;
     });
     EXPECT_EQ(wrong.load(), 0u) << "first at x = 0x" << std::hex << first_wrong.load();
-    EXPECT_EQ(checked.load(), 2ull * per_sign + (sub_end - end));
+    EXPECT_EQ(checked.load(), 2 * per_sign + (sub_end - end));
 }
 #endif
 
