@@ -153,10 +153,10 @@ EXP2F_CORE_FUNCTION V exp2f_evaluate(V s, V z) {
     return a + b;
 }
 
-// Steps 2 and 3 of the method: the binary64 value y whose rounding to
-// binary32 is exp2f(x), for every x of the main path, 2^-25 < |x| < 128 and
-// -150 < x <= -128 (for other x the value is meaningless, but every step is
-// still defined and the table index in range).
+// Steps 2 to 4 of the method: exp2f(x) for every x of the main path,
+// 2^-25 < |x| < 128 and -150 < x <= -128 (for other x the result is
+// meaningless, but every step is still defined and the table index in
+// range).
 //
 // The scale 2^k is applied to the table entry at the start instead of to
 // a + b at the end: s = exp2f_table[j + 8] * 2^k, formed exactly by adding k
@@ -168,7 +168,7 @@ EXP2F_CORE_FUNCTION V exp2f_evaluate(V s, V z) {
 // every non-zero product and sum lies between 2^-400 and 2^140.  The final
 // product by 2^k of the method, which is exact, is gone and y is the same
 // value.
-EXP2F_CORE_FUNCTION double exp2f_main_path_unrounded(float x) {
+EXP2F_CORE_FUNCTION float exp2f_main_path(float x) {
     EXP2F_CORE_NO_CONTRACT
     // Step 2: reduction, in binary32.
     const float t = x + exp2f_shift;
@@ -182,14 +182,10 @@ EXP2F_CORE_FUNCTION double exp2f_main_path_unrounded(float x) {
 
     // Step 3: evaluation, one rounding per operation, every value scaled by
     // 2^k through s: y = (a + b) * 2^k of the unscaled evaluation.
-    return exp2f_evaluate(s, z);
-}
+    const double y = exp2f_evaluate(s, z);
 
-// Steps 2 to 4 of the method: exp2f(x) for every x of the main path, y
-// rounded to binary32 once (step 4).
-EXP2F_CORE_FUNCTION float exp2f_main_path(float x) {
-    EXP2F_CORE_NO_CONTRACT
-    return static_cast<float>(exp2f_main_path_unrounded(x));
+    // Step 4: the one rounding to binary32.
+    return static_cast<float>(y);
 }
 
 }  // namespace

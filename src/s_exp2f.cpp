@@ -111,10 +111,10 @@
 //   in a wider format (x87) are refused below.
 //
 // Evaluations of the main path, one result
-//   exp2f_main_path_unrounded (exp2f_core.hpp, whose rounding is the
-//   function that exp2f_constexpr also evaluates) carries out steps 2-4 in
-//   binary32 and binary64 arithmetic, and exp2f_exact below is exp2f by
-//   them.  Where the processor has FMA (x86-64 with glibc, chosen once per
+//   exp2f_exact below carries out steps 2-5 in binary32 and binary64
+//   arithmetic, the operations of exp2f_main_path (exp2f_core.hpp, which
+//   exp2f_constexpr evaluates) with step 5 for x < -126 made independent of
+//   flush-to-zero.  Where the processor has FMA (x86-64 with glibc, chosen once per
 //   process; AArch64 always) exp2f is the fast evaluation above, which
 //   falls back on exp2f_exact (s_exp2f_variants.h).  On targets without
 //   binary64 hardware each binary64 operation would be a call of a general
@@ -220,7 +220,12 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
         return __builtin_bit_cast(float, r);
     return exact_result(ix);
 #else
-    const double y = exp2f_main_path_unrounded(x);
+    // Steps 2 to 4 (those of exp2f_main_path in exp2f_core.hpp, with s
+    // formed by scaled_entry).
+    const float t = x + exp2f_shift;
+    const double s = scaled_entry(t);
+    const double z = static_cast<double>(x - (t - exp2f_shift));
+    const double y = exp2f_evaluate(s, z);
     if (ix > exp2f_small_results) [[unlikely]]  // x < -126
         return narrow_small(y);
     return static_cast<float>(y);

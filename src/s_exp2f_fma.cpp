@@ -39,27 +39,6 @@ constexpr uint64_t exp2f_half29 = uint64_t{1} << 28;
 
 inline double fused(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
-// B = exp2f_scaled_table[pattern(t) & 15] + (pattern(t) << 48) as binary64
-// patterns (the table entry times 2^k).  On x86-64 the shift and the
-// 64-bit addition are done in the vector register that holds t: the bits
-// of that register above t's 32 leave the 64-bit lane in the shift by 48,
-// so they need no clearing, and only the table index goes through an
-// integer register, which saves the move of B back into a vector register.
-inline double scaled_entry(float t) {
-    const uint32_t tbits = __builtin_bit_cast(uint32_t, t);
-#if defined(__x86_64__)
-    typedef long long v2i __attribute__((vector_size(16)));
-    typedef float v4f __attribute__((vector_size(16)));
-    typedef double v2d __attribute__((vector_size(16)));
-    const v4f tv = {t, 0.0f, 0.0f, 0.0f};
-    const v2i shifted = __builtin_ia32_psllqi128(reinterpret_cast<v2i>(tv), 48);
-    const v2i entry = {static_cast<long long>(exp2f_scaled_table[tbits & 15]), 0};
-    return reinterpret_cast<v2d>(shifted + entry)[0];
-#else
-    return __builtin_bit_cast(double, exp2f_scaled_table[tbits & 15] + (static_cast<uint64_t>(tbits) << 48));
-#endif
-}
-
 }  // namespace
 
 extern "C" float exp2f_fast(float x) EXP2F_NOTHROW {

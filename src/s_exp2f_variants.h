@@ -21,6 +21,7 @@
 
 #include "exp2f.h"
 #include "exp2f_array.h"
+#include "exp2f_constants.h"
 
 #ifndef EXP2F_FAST_ENTRY
 #if defined(EXP2F_INTEGER_EVAL) && EXP2F_INTEGER_EVAL
@@ -53,6 +54,27 @@ constexpr uint32_t exp2f_small_results = 0xC2FC0000;
 // 2^-97: y + 2^-97 (binary64) rounds y to a multiple of 2^-149, see
 // narrow_small().
 constexpr double exp2f_subnormal_shift = 0x1p-97;
+
+// s = exp2f_scaled_table[pattern(t) & 15] + (pattern(t) << 48) as binary64
+// patterns: the table entry times 2^k (step 3 of the method).  On x86-64 the shift and the
+// 64-bit addition are done in the vector register that holds t: the bits
+// of that register above t's 32 leave the 64-bit lane in the shift by 48,
+// so they need no clearing, and only the table index goes through an
+// integer register, which saves the move of s back into a vector register.
+inline double scaled_entry(float t) {
+    const uint32_t tbits = __builtin_bit_cast(uint32_t, t);
+#if defined(__x86_64__)
+    typedef long long v2i __attribute__((vector_size(16)));
+    typedef float v4f __attribute__((vector_size(16)));
+    typedef double v2d __attribute__((vector_size(16)));
+    const v4f tv = {t, 0.0f, 0.0f, 0.0f};
+    const v2i shifted = __builtin_ia32_psllqi128(reinterpret_cast<v2i>(tv), 48);
+    const v2i entry = {static_cast<long long>(exp2f_scaled_table[tbits & 15]), 0};
+    return reinterpret_cast<v2d>(shifted + entry)[0];
+#else
+    return __builtin_bit_cast(double, exp2f_scaled_table[tbits & 15] + (static_cast<uint64_t>(tbits) << 48));
+#endif
+}
 
 // The binary32 value whose pattern is the low 32 bits of d's.  Taken as
 // a lane of a two-lane vector, so that where a binary32 value lives in the
