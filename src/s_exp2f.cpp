@@ -220,12 +220,7 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
         return __builtin_bit_cast(float, r);
     return exact_result(ix);
 #else
-    // Steps 2 to 4 (those of exp2f_main_path in exp2f_core.hpp, with s
-    // formed by scaled_entry).
-    const float t = x + exp2f_shift;
-    const double s = scaled_entry(t);
-    const double z = static_cast<double>(x - (t - exp2f_shift));
-    const double y = exp2f_evaluate(s, z);
+    const double y = exact_unrounded(x);
     if (ix > exp2f_small_results) [[unlikely]]  // x < -126
         return narrow_small(y);
     return static_cast<float>(y);

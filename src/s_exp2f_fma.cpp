@@ -39,6 +39,41 @@ constexpr uint64_t exp2f_half29 = uint64_t{1} << 28;
 
 inline double fused(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
+// y' for x on the main path: the reduction of the exact steps (t, m/16 and
+// z exact, B the table entry times 2^k), then y' = B + (B z) Q(z) with
+// Q = c1 + c2 z + (c3 + c4 z) z^2, in three fused operations and three
+// products.
+inline double fast_unrounded(float x) {
+    const float t = x + exp2f_shift;
+    const double b = scaled_entry(t);
+    const double z = static_cast<double>(x - (t - exp2f_shift));
+    const double a = b * z;
+    const double z2 = z * z;
+    const double q = fused(fused(static_cast<double>(exp2f_c4), z, static_cast<double>(exp2f_c3)), z2,
+                           fused(static_cast<double>(exp2f_c2), z, static_cast<double>(exp2f_c1)));
+    return fused(a, q, b);
+}
+
+// The rounding test: whether y' is far enough from every rounding
+// boundary of the result that the exact steps' y, within the error bound
+// of it, rounds the same way.
+inline bool fast_decides(uint32_t ix, double y) {
+    if (ix > exp2f_small_results) {
+        // x < -126: the rounding position is 2^-149.  d - 2^-97 is y rounded
+        // to it (narrow_small) and e = y - (d - 2^-97) the rounding's
+        // residual, both exact (Sterbenz; e is a multiple of ulp(y) below
+        // 2^-150 in magnitude).  y is within the window of a midpoint when
+        // | |e| - 2^-150 | <= 2^-48 y, a bound of at least 16 units of
+        // ulp(y) (ulp(y) <= 2^-52 y).
+        const double d = y + exp2f_subnormal_shift;
+        const double e = y - (d - exp2f_subnormal_shift);
+        return __builtin_fabs(__builtin_fabs(e) - 0x1p-150) > y * 0x1p-48;
+    }
+    // A normal result: y's low 29 bits outside the window of the midpoint.
+    const uint64_t ybits = __builtin_bit_cast(uint64_t, y);
+    return ((ybits - (exp2f_half29 - exp2f_fast_window)) & exp2f_low29) > 2 * exp2f_fast_window;
+}
+
 }  // namespace
 
 extern "C" float exp2f_fast(float x) EXP2F_NOTHROW {
@@ -49,38 +84,11 @@ extern "C" float exp2f_fast(float x) EXP2F_NOTHROW {
     if (ax - (exp2f_tiny + 1) >= exp2f_main_limit - (exp2f_tiny + 1) ||
         static_cast<int32_t>(ix) >= static_cast<int32_t>(exp2f_big_or_special)) [[unlikely]]
         return exp2f_exact(x);
-
-    // The reduction of the exact steps: t, m/16 and z exact, B the table
-    // entry times 2^k (exp2f_scaled_table).
-    const float t = x + exp2f_shift;
-    const double b = scaled_entry(t);
-    const double z = static_cast<double>(x - (t - exp2f_shift));
-
-    // y = B + (B z) Q(z), Q = c1 + c2 z + (c3 + c4 z) z^2: three fused
-    // operations and three products.
-    const double a = b * z;
-    const double z2 = z * z;
-    const double q = fused(fused(static_cast<double>(exp2f_c4), z, static_cast<double>(exp2f_c3)), z2,
-                           fused(static_cast<double>(exp2f_c2), z, static_cast<double>(exp2f_c1)));
-    const double y = fused(a, q, b);
-
-    if (ix > exp2f_small_results) [[unlikely]] {
-        // x < -126: the rounding position is 2^-149.  d - 2^-97 is y rounded
-        // to it (narrow_small) and e = y - (d - 2^-97) the rounding's
-        // residual, both exact (Sterbenz; e is a multiple of ulp(y) below
-        // 2^-150 in magnitude).  y is within the window of a midpoint when
-        // | |e| - 2^-150 | <= 2^-48 y, a bound of at least 16 units of
-        // ulp(y) (ulp(y) <= 2^-52 y).
-        const double d = y + exp2f_subnormal_shift;
-        const double e = y - (d - exp2f_subnormal_shift);
-        if (__builtin_fabs(__builtin_fabs(e) - 0x1p-150) <= y * 0x1p-48) [[unlikely]]
-            return exp2f_exact(x);
-        return narrow_small(y);
-    }
-    // A normal result: y's low 29 bits within the window of the midpoint.
-    const uint64_t ybits = __builtin_bit_cast(uint64_t, y);
-    if (((ybits - (exp2f_half29 - exp2f_fast_window)) & exp2f_low29) <= 2 * exp2f_fast_window) [[unlikely]]
+    const double y = fast_unrounded(x);
+    if (!fast_decides(ix, y)) [[unlikely]]
         return exp2f_exact(x);
+    if (ix > exp2f_small_results) [[unlikely]]
+        return narrow_small(y);
     return static_cast<float>(y);
 }
 

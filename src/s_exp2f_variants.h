@@ -76,6 +76,17 @@ inline double scaled_entry(float t) {
 #endif
 }
 
+// Steps 2 to 4 of the exact steps: y, whose rounding to binary32 is the
+// result (the operations of exp2f_main_path in exp2f_core.hpp, with s
+// formed by scaled_entry).  Used by s_exp2f.cpp, whose build allows no
+// fused operation; the fast evaluation's file never calls it.
+inline double exact_unrounded(float x) {
+    const float t = x + exp2f_shift;
+    const double s = scaled_entry(t);
+    const double z = static_cast<double>(x - (t - exp2f_shift));
+    return exp2f_evaluate(s, z);
+}
+
 // The binary32 value whose pattern is the low 32 bits of d's.  Taken as
 // a lane of a two-lane vector, so that where a binary32 value lives in the
 // low bits of the register that holds a binary64 one (SSE2, AArch64) no

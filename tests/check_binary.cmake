@@ -1,11 +1,12 @@
 # cmake -DTOOL=objdump "-DARGS=-d" -DFILE=libexp2f.so -DREQUIRE=regex
-#       -DFORBID=regex -DWHAT="description" [-DEXCEPT=name] -P check_binary.cmake
+#       -DFORBID=regex -DWHAT="description" [-DEXCEPT=regex] -P check_binary.cmake
 # Runs TOOL ARGS FILE and fails if a line of its output matches FORBID, or
 # if no line matches REQUIRE (so that an empty or unexpected listing cannot
 # pass).  Used with the target's readelf and objdump on the built library.
-# With EXCEPT, the disassembly of the function of that name (from its
-# "<name>:" line to the blank line that ends it) is left out of the search:
-# the one function allowed to hold what FORBID names.
+# With EXCEPT, the disassembly of the function it names (from its
+# "<name>:" line to the blank line that ends it; the name of a function
+# with aliases may be any of them) is left out of the search: the one
+# function allowed to hold what FORBID names.
 execute_process(COMMAND ${TOOL} ${ARGS} ${FILE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${TOOL} ${ARGS} ${FILE} failed")
