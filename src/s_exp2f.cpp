@@ -70,8 +70,8 @@
 //   half their range, that is y' more than 16 ulp(y') from the midpoint
 //   between two binary32 neighbours (binade boundaries of y' fall on
 //   binary32 values, far from any midpoint); for x < -126, the residual
-//   of the rounding to a multiple of 2^-149 more than 2^-48 y' (at least
-//   16 ulp(y')) from half of 2^-149.  Where it passes, y lies on the same
+//   of the rounding to a multiple of 2^-149 more than 2^-173 (at least 16
+//   ulp(y'), as y' < 2^-125) from half of 2^-149.  Where it passes, y lies on the same
 //   side of every midpoint as y', and the rounding of y' is the result of
 //   step 5; elsewhere exp2f_exact carries out steps 2 to 5.  The number of
 //   arguments that fall back is in docs/accuracy.md (counted by evaluating

@@ -61,13 +61,13 @@ inline bool fast_decides(uint32_t ix, double y) {
     if (ix > exp2f_small_results) {
         // x < -126: the rounding position is 2^-149.  d - 2^-97 is y rounded
         // to it (narrow_small) and e = y - (d - 2^-97) the rounding's
-        // residual, both exact (Sterbenz; e is a multiple of ulp(y) below
-        // 2^-150 in magnitude).  y is within the window of a midpoint when
-        // | |e| - 2^-150 | <= 2^-48 y, a bound of at least 16 units of
-        // ulp(y) (ulp(y) <= 2^-52 y).
+        // residual, both exact (Sterbenz; e is a multiple of ulp(y), and
+        // |e| <= 2^-150, with equality only at a midpoint).  y is within
+        // the window of a midpoint when |e| >= 2^-150 - 2^-173: since
+        // y < 2^-125, ulp(y) <= 2^-177, so 2^-173 is at least 16 ulp(y).
         const double d = y + exp2f_subnormal_shift;
         const double e = y - (d - exp2f_subnormal_shift);
-        return __builtin_fabs(__builtin_fabs(e) - 0x1p-150) > y * 0x1p-48;
+        return __builtin_fabs(e) < 0x1p-150 - 0x1p-173;
     }
     // A normal result: y's low 29 bits outside the window of the midpoint.
     const uint64_t ybits = __builtin_bit_cast(uint64_t, y);
