@@ -213,19 +213,14 @@ inline float overflow() { return opaque(exp2f_overflow_factor) * opaque(exp2f_ov
 }
 #endif
 
-inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 #if EXP2F_INTEGER_EVAL
+inline float main_path(uint32_t ix) {
     uint32_t r;
     if (exp2f_integer::fixed_point(ix, r)) [[likely]]
         return __builtin_bit_cast(float, r);
     return exact_result(ix);
-#else
-    const double y = exact_unrounded(x);
-    if (ix > exp2f_small_results) [[unlikely]]  // x < -126
-        return narrow_small(y);
-    return static_cast<float>(y);
-#endif
 }
+#endif
 
 // Every argument but those of the main path (1 in 8 patterns, and rare in
 // use).  Out of line and reached by a tail call, so that the main path
@@ -250,10 +245,26 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 // The exact steps for every argument.  Where they are exp2f (no fast
 // evaluation on this target), the hidden exp2f_local and the exported exp2f
 // are this code too (below).
+#if !EXP2F_INTEGER_EVAL
+namespace {
+// The arguments with 126 < |x|: the main path's -150 < x < -126 (results
+// below 2^-126, rounded by narrow_small) and 126 < x < 128, then the
+// special ones.
+inline float beyond_126(float x, uint32_t ix) {
+    const uint32_t ax = ix & 0x7FFFFFFF;
+    if (ax - (exp2f_normal_limit + 1) < exp2f_main_limit - (exp2f_normal_limit + 1)) {  // 126 < |x| < 150
+        if (ix >> 31) return narrow_small(exact_unrounded(x));
+        if (ax < exp2f_big_or_special) return static_cast<float>(exact_unrounded(x));
+    }
+    return special(x, ix);
+}
+}  // namespace
+#endif
+
 extern "C" float exp2f_exact(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     const uint32_t ax = ix & 0x7FFFFFFF;
-
+#if EXP2F_INTEGER_EVAL
     // One unsigned comparison sends every 2^-25 < |x| < 150 this way
     // (ax - (exp2f_tiny + 1) wraps to a large value for ax <= exp2f_tiny),
     // and a signed one sends x < 128 to the main path: every argument of the
@@ -261,8 +272,17 @@ extern "C" float exp2f_exact(float x) EXP2F_NOTHROW {
     // two predictable branches.
     if (ax - (exp2f_tiny + 1) < exp2f_main_limit - (exp2f_tiny + 1) &&
         static_cast<int32_t>(ix) < static_cast<int32_t>(exp2f_big_or_special)) [[likely]]
-        return main_path(x, ix);
+        return main_path(ix);
     return special(x, ix);
+#else
+    // One unsigned comparison sends every 2^-25 < |x| <= 126 this way
+    // (ax - (exp2f_tiny + 1) wraps to a large value for ax <= exp2f_tiny):
+    // the normal results, rounded by a conversion.  The rest of the main
+    // path, results below 2^-126 included, is classified after it.
+    if (ax - (exp2f_tiny + 1) <= exp2f_normal_limit - (exp2f_tiny + 1)) [[likely]]
+        return static_cast<float>(exact_unrounded(x));
+    return beyond_126(x, ix);
+#endif
 }
 
 #if EXP2F_FAST_ENTRY == 1

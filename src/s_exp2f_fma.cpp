@@ -79,17 +79,23 @@ inline bool fast_decides(uint32_t ix, double y) {
 extern "C" float exp2f_fast(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     const uint32_t ax = ix & 0x7FFFFFFF;
-    // The main path, classified as by the exact steps; every other argument
-    // is theirs.
-    if (ax - (exp2f_tiny + 1) >= exp2f_main_limit - (exp2f_tiny + 1) ||
-        static_cast<int32_t>(ix) >= static_cast<int32_t>(exp2f_big_or_special)) [[unlikely]]
-        return exp2f_exact(x);
-    const double y = fast_unrounded(x);
-    if (!fast_decides(ix, y)) [[unlikely]]
-        return exp2f_exact(x);
-    if (ix > exp2f_small_results) [[unlikely]]
-        return narrow_small(y);
-    return static_cast<float>(y);
+    // 2^-25 < |x| <= 126, the normal results, by one unsigned comparison
+    // (as in exp2f_exact); then the rest of the main path, 126 < x < 128
+    // and -150 < x < -126; every other argument is the exact steps'.
+    if (ax - (exp2f_tiny + 1) <= exp2f_normal_limit - (exp2f_tiny + 1)) [[likely]] {
+        const double y = fast_unrounded(x);
+        if (!fast_decides(ix, y)) [[unlikely]]
+            return exp2f_exact(x);
+        return static_cast<float>(y);
+    }
+    if (ax - (exp2f_normal_limit + 1) < exp2f_main_limit - (exp2f_normal_limit + 1) &&
+        (ix >> 31 || ax < exp2f_big_or_special)) {
+        const double y = fast_unrounded(x);
+        if (!fast_decides(ix, y)) [[unlikely]]
+            return exp2f_exact(x);
+        return ix >> 31 ? narrow_small(y) : static_cast<float>(y);
+    }
+    return exp2f_exact(x);
 }
 
 #if EXP2F_FAST_ENTRY == 2
