@@ -186,10 +186,9 @@ public:
             const std::string rn = r.name;
             std::printf("| %s |", r.name);
             for (const char* metric : {"throughput", "latency"}) {
-                const std::string m = metric;
-                const double peer = get(m + "/platform/" + rn);
+                const double peer = get(key(metric, "platform", rn));
                 for (const Scalar& impl : scalars())
-                    std::printf(" %s |", cell(get(m + "/" + impl.name + "/" + rn), peer).c_str());
+                    std::printf(" %s |", cell(get(key(metric, impl.name, rn)), peer).c_str());
             }
             const double pt = get("throughput/platform/" + rn);
             for (const Batch& b : batches())
@@ -207,6 +206,15 @@ private:
             case benchmark::kMillisecond: return t * 1e-3;
             default: return t;
         }
+    }
+    // The name of a scalar benchmark: METRIC/IMPL/RANGE.
+    static std::string key(const char* metric, const char* impl, const std::string& range) {
+        std::string k = metric;
+        k += '/';
+        k += impl;
+        k += '/';
+        k += range;
+        return k;
     }
     double get(const std::string& name) const {
         const auto it = ns_.find(name);

@@ -9,7 +9,11 @@
 //
 //   1. Classify on the pattern of x, using integer comparisons only, so that
 //      special arguments cost no floating-point work (see "Special cases"
-//      below); every argument of the main path passes the same two tests.
+//      below).  One unsigned comparison sends 2^-25 < |x| <= 126, whose
+//      results are normal, to steps 2 to 5; the arguments with
+//      126 < |x| < 150 that belong to the main path (126 < x < 128, and
+//      -150 < x < -126 with results below 2^-126) are sorted out after it.
+//      (The integer evaluation keeps the whole main path on two tests.)
 //   2. Reduce, in binary32.  t = x + exp2f_shift.  Every binary32 value in
 //      [2^19, 2^20) is a multiple of 1/16, so the sum rounds 16x to the
 //      nearest integer m (ties to even) and pattern(t) = pattern(shift) + m.

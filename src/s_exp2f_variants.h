@@ -118,10 +118,11 @@ inline float low_word_as_float(double d) {
 // (q < 2^24).  That q, as a binary32 pattern, is the value q 2^-149; q =
 // 2^23 (y rounding up to 2^-126) is the smallest normal.  The narrowing
 // itself is carried out too, for its exceptions alone: in the default
-// environment it raises exactly those of the design's narrowing (underflow
-// and inexact, or none), and its value, which flush-to-zero would make 0,
-// is never used.
+// environment it raises exactly the exceptions of the conversion of y to
+// binary32 (underflow and inexact, or none), and its value, which
+// flush-to-zero would make 0, is never used.
 inline float narrow_small(double y) {
+    // cppcheck-suppress unreadVariable ; the asm statement below reads it, to keep the conversion for its exceptions
     const float flags_only = static_cast<float>(y);
 #if defined(__GNUC__) || defined(__clang__)
 #if defined(__SSE2__)

@@ -49,6 +49,7 @@ public:
             GTEST_SKIP() << "this processor has no FMA: the fast evaluation cannot run here, and exp2f never selects it";
     }
 };
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, as GoogleTest registers every TEST
 ::testing::Environment* const needs_fma = ::testing::AddGlobalTestEnvironment(new NeedsFma);
 #endif
 
