@@ -251,15 +251,17 @@ inline float main_path(uint32_t ix) {
 // are this code too (below).
 #if !EXP2F_INTEGER_EVAL
 namespace {
-// The arguments with 126 < |x|: the main path's -150 < x < -126 (results
-// below 2^-126, rounded by narrow_small) and 126 < x < 128, then the
-// special ones.
+// -150 < x < -126: results below 2^-126, rounded by narrow_small.  A
+// function of its own, reached by one jump, with no branch inside.
+[[gnu::noinline]] float small_results(float x) { return narrow_small(exact_unrounded(x)); }
+
+// The arguments with |x| > 126 or |x| <= 2^-25: the rest of the main path,
+// then the special ones.
 inline float beyond_126(float x, uint32_t ix) {
-    const uint32_t ax = ix & 0x7FFFFFFF;
-    if (ax - (exp2f_normal_limit + 1) < exp2f_main_limit - (exp2f_normal_limit + 1)) {  // 126 < |x| < 150
-        if (ix >> 31) return narrow_small(exact_unrounded(x));
-        if (ax < exp2f_big_or_special) return static_cast<float>(exact_unrounded(x));
-    }
+    if (ix - (exp2f_small_results + 1) < exp2f_small_results_end - (exp2f_small_results + 1))
+        return small_results(x);  // -150 < x < -126
+    if (ix - (exp2f_normal_limit + 1) < exp2f_big_or_special - (exp2f_normal_limit + 1))
+        return static_cast<float>(exact_unrounded(x));  // 126 < x < 128
     return special(x, ix);
 }
 }  // namespace

@@ -56,44 +56,62 @@ inline double fast_unrounded(float x) {
 
 // The rounding test: whether y' is far enough from every rounding
 // boundary of the result that the exact steps' y, within the error bound
-// of it, rounds the same way.
-inline bool fast_decides(uint32_t ix, double y) {
-    if (ix > exp2f_small_results) {
-        // x < -126: the rounding position is 2^-149.  d - 2^-97 is y rounded
-        // to it (narrow_small) and e = y - (d - 2^-97) the rounding's
-        // residual, both exact (Sterbenz; e is a multiple of ulp(y), and
-        // |e| <= 2^-150, with equality only at a midpoint).  y is within
-        // the window of a midpoint when |e| >= 2^-150 - 2^-173: since
-        // y < 2^-125, ulp(y) <= 2^-177, so 2^-173 is at least 16 ulp(y).
-        const double d = y + exp2f_subnormal_shift;
-        const double e = y - (d - exp2f_subnormal_shift);
-        return __builtin_fabs(e) < 0x1p-150 - 0x1p-173;
-    }
-    // A normal result: y's low 29 bits outside the window of the midpoint.
+// of it, rounds the same way.  For a normal result: y's low 29 bits
+// outside the window of the midpoint.
+inline bool fast_decides_normal(double y) {
     const uint64_t ybits = __builtin_bit_cast(uint64_t, y);
     return ((ybits - (exp2f_half29 - exp2f_fast_window)) & exp2f_low29) > 2 * exp2f_fast_window;
 }
 
+// For x < -126, where the rounding position is 2^-149: d - 2^-97 is y
+// rounded to it (narrow_small) and e = y - (d - 2^-97) the rounding's
+// residual, both exact (Sterbenz; e is a multiple of ulp(y), and
+// |e| <= 2^-150, with equality only at a midpoint).  y is within the
+// window of a midpoint when |e| >= 2^-150 - 2^-173: since y < 2^-125,
+// ulp(y) <= 2^-177, so 2^-173 is at least 16 ulp(y).
+inline bool fast_decides_small(double y) {
+    const double d = y + exp2f_subnormal_shift;
+    const double e = y - (d - exp2f_subnormal_shift);
+    return __builtin_fabs(e) < 0x1p-150 - 0x1p-173;
+}
+
+// Either, by the argument's pattern.
+inline bool fast_decides(uint32_t ix, double y) {
+    return ix > exp2f_small_results ? fast_decides_small(y) : fast_decides_normal(y);
+}
+
+}  // namespace
+
+namespace {
+// -150 < x < -126: results below 2^-126.  A function of its own, reached
+// by one jump, with no branch inside but the rounding test's.
+[[gnu::noinline]] float fast_small_results(float x) {
+    const double y = fast_unrounded(x);
+    if (!fast_decides_small(y)) [[unlikely]]
+        return exp2f_exact(x);
+    return narrow_small(y);
+}
 }  // namespace
 
 extern "C" float exp2f_fast(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     const uint32_t ax = ix & 0x7FFFFFFF;
     // 2^-25 < |x| <= 126, the normal results, by one unsigned comparison
-    // (as in exp2f_exact); then the rest of the main path, 126 < x < 128
-    // and -150 < x < -126; every other argument is the exact steps'.
+    // (as in exp2f_exact); then the rest of the main path, -150 < x < -126
+    // and 126 < x < 128; every other argument is the exact steps'.
     if (ax - (exp2f_tiny + 1) <= exp2f_normal_limit - (exp2f_tiny + 1)) [[likely]] {
         const double y = fast_unrounded(x);
-        if (!fast_decides(ix, y)) [[unlikely]]
+        if (!fast_decides_normal(y)) [[unlikely]]
             return exp2f_exact(x);
         return static_cast<float>(y);
     }
-    if (ax - (exp2f_normal_limit + 1) < exp2f_main_limit - (exp2f_normal_limit + 1) &&
-        (ix >> 31 || ax < exp2f_big_or_special)) {
+    if (ix - (exp2f_small_results + 1) < exp2f_small_results_end - (exp2f_small_results + 1))
+        return fast_small_results(x);
+    if (ix - (exp2f_normal_limit + 1) < exp2f_big_or_special - (exp2f_normal_limit + 1)) {
         const double y = fast_unrounded(x);
-        if (!fast_decides(ix, y)) [[unlikely]]
+        if (!fast_decides_normal(y)) [[unlikely]]
             return exp2f_exact(x);
-        return ix >> 31 ? narrow_small(y) : static_cast<float>(y);
+        return static_cast<float>(y);
     }
     return exp2f_exact(x);
 }

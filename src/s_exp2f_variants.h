@@ -54,6 +54,9 @@ constexpr uint32_t exp2f_small_results = 0xC2FC0000;
 // arguments of the main path whose results are normal, and the only ones
 // of either sign.
 constexpr uint32_t exp2f_normal_limit = 0x42FC0000;
+// -150 (0xC3160000): -150 < x < -126 are the patterns strictly between
+// exp2f_small_results and this one.
+constexpr uint32_t exp2f_small_results_end = 0x80000000 | exp2f_main_limit;
 
 // 2^-97: y + 2^-97 (binary64) rounds y to a multiple of 2^-149, see
 // narrow_small().

@@ -3,10 +3,10 @@
 # Runs TOOL ARGS FILE and fails if a line of its output matches FORBID, or
 # if no line matches REQUIRE (so that an empty or unexpected listing cannot
 # pass).  Used with the target's readelf and objdump on the built library.
-# With EXCEPT, the disassembly of the function it names (from its
+# With EXCEPT, the disassembly of the functions it names (from a
 # "<name>:" line to the blank line that ends it; the name of a function
-# with aliases may be any of them) is left out of the search: the one
-# function allowed to hold what FORBID names.
+# with aliases may be any of them) is left out of the search: the
+# functions allowed to hold what FORBID names.
 execute_process(COMMAND ${TOOL} ${ARGS} ${FILE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${TOOL} ${ARGS} ${FILE} failed")
@@ -15,7 +15,7 @@ if(NOT out MATCHES "${REQUIRE}")
   message(FATAL_ERROR "${TOOL} ${ARGS} ${FILE}: no line matches '${REQUIRE}'; is this the right file and tool?")
 endif()
 if(DEFINED EXCEPT)
-  string(REGEX REPLACE "<${EXCEPT}>:\n([^\n]+\n)*" "" out "${out}")
+  string(REGEX REPLACE "<(${EXCEPT})>:\n([^\n]+\n)*" "" out "${out}")
 endif()
 string(REGEX MATCHALL "[^\n]*(${FORBID})[^\n]*" bad "${out}")
 if(bad)

@@ -12,8 +12,9 @@
 #     control register unchanged after loading it, and this library's bits;
 #   - neither the library nor the consumer linked with it statically (under
 #     link-time optimisation in the ipo row) holds a fused multiply-add
-#     outside the fast evaluation (exp2f_fast, the one function written with
-#     them), and the exact steps are a function of their own there; libexp2f.a holds machine code,
+#     outside the fast evaluation (exp2f_fast and its part for results
+#     below 2^-126, the functions written with them), and the exact steps
+#     are a function of their own there; libexp2f.a holds machine code,
 #     not intermediate code that the consumer's link-time optimisation could
 #     inline and recompile.
 cmake_minimum_required(VERSION 3.25)
@@ -56,7 +57,8 @@ file(GLOB shared ${WORK}/exp2f/libexp2f.so.*.*.*)
 run(${CMAKE_COMMAND} -DNM=${NM} -DLIB=${shared} -P ${SOURCE}/cmake/check_startup_files.cmake)
 set(fused "\tvf(n)?m(add|sub)")
 foreach(file ${shared} ${WORK}/app_c ${WORK}/portable_static)
-  run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f_exact>:" "-DFORBID=${fused}" -DEXCEPT=exp2f_fast
+  run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f_exact>:" "-DFORBID=${fused}"
+      "-DEXCEPT=exp2f_fast|[_A-Za-z0-9]*fast_small_results[_A-Za-z0-9]*"
       "-DWHAT=fused multiply-add" -P ${SOURCE}/tests/check_binary.cmake)
 endforeach()
 # The static library holds machine code alone, never a compiler's
