@@ -309,7 +309,9 @@ extern "C" float exp2f_exact(float x) EXP2F_NOTHROW {
 #endif
 extern "C" {
 using exp2f_variant_fn = float (*)(float);
-EXP2F_RESOLVER_ATTRIBUTES static exp2f_variant_fn exp2f_resolve(void) {
+// (A hidden function of external linkage: Clang resolves the ifunc
+// attribute's name only to such a definition.)
+EXP2F_RESOLVER_ATTRIBUTES EXP2F_LOCAL exp2f_variant_fn exp2f_resolve(void) {
     __builtin_cpu_init();
     return __builtin_cpu_supports("fma") ? exp2f_fast : exp2f_exact;
 }

@@ -75,8 +75,9 @@ inline bool fast_decides_small(double y) {
     return __builtin_fabs(e) < 0x1p-150 - 0x1p-173;
 }
 
-// Either, by the argument's pattern.
-inline bool fast_decides(uint32_t ix, double y) {
+// Either, by the argument's pattern (for the tests, which run the stages
+// on their own).
+[[maybe_unused]] inline bool fast_decides(uint32_t ix, double y) {
     return ix > exp2f_small_results ? fast_decides_small(y) : fast_decides_normal(y);
 }
 

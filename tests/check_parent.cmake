@@ -56,9 +56,13 @@ run(${CMAKE_COMMAND} --build ${WORK})
 file(GLOB shared ${WORK}/exp2f/libexp2f.so.*.*.*)
 run(${CMAKE_COMMAND} -DNM=${NM} -DLIB=${shared} -P ${SOURCE}/cmake/check_startup_files.cmake)
 set(fused "\tvf(n)?m(add|sub)")
+# s_exp2f_fma.cpp's functions, as objdump names them: exp2f_fast and the
+# helpers in its unnamed namespace, wherever a compiler keeps them out of
+# line.
+set(fast_functions "exp2f_fast|_ZN12_GLOBAL__N_1[0-9]+(fast_[a-z_]+|fused)E[._A-Za-z0-9]*")
 foreach(file ${shared} ${WORK}/app_c ${WORK}/portable_static)
   run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f_exact>:" "-DFORBID=${fused}"
-      "-DEXCEPT=exp2f_fast|[_A-Za-z0-9]*fast_small_results[_A-Za-z0-9]*"
+      "-DEXCEPT=${fast_functions}"
       "-DWHAT=fused multiply-add" -P ${SOURCE}/tests/check_binary.cmake)
 endforeach()
 # The static library holds machine code alone, never a compiler's
