@@ -4,6 +4,9 @@
 //   throughput  independent calls over 4096 arguments
 //   latency     each argument depends on the previous result, so calls
 //               cannot overlap
+//   (both for exp2f as the library dispatches it, for each scalar variant
+//   called directly, "exact" and, where the processor has FMA, "fast", and
+//   for the platform's)
 //
 // The platform's exp2f is loaded from its libm with dlopen, since this
 // library's definition takes the name exp2f in this program.  Both scalar
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "exp2f.h"
+#include "s_exp2f_variants.h"
 
 namespace {
 
@@ -90,10 +94,26 @@ void latency(benchmark::State& state, Fn fn, const Range& r) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 
+struct Scalar {
+    const char* name;
+    Fn fn;
+};
+// exp2f as dispatched, each scalar variant forced, and the platform's.
+std::vector<Scalar> scalars() {
+    std::vector<Scalar> v{{"exp2f", &exp2f}, {"exact", &exp2f_exact}};
+#if EXP2F_FAST_ENTRY == 1
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("fma")) v.push_back({"fast", &exp2f_fast});
+#elif EXP2F_FAST_ENTRY == 2
+    v.push_back({"fast", &exp2f_fast});
+#endif
+    v.push_back({"platform", platform_exp2f()});
+    return v;
+}
+
 void register_all() {
-    const struct { const char* name; Fn fn; } impls[] = {{"exp2f", &exp2f}, {"platform", platform_exp2f()}};
     for (const Range& r : ranges) {
-        for (const auto& impl : impls) {
+        for (const Scalar& impl : scalars()) {
             const std::string suffix = std::string("/") + impl.name + "/" + r.name;
             benchmark::RegisterBenchmark(("throughput" + suffix).c_str(), throughput, impl.fn, r);
             benchmark::RegisterBenchmark(("latency" + suffix).c_str(), latency, impl.fn, r);
@@ -119,13 +139,20 @@ public:
 
     void print() const {
         std::printf("\nns per element (median); in brackets the platform's scalar time divided by this one\n\n");
-        std::printf("| arguments | exp2f throughput | platform throughput | exp2f latency | platform latency |\n");
-        std::printf("|---|---|---|---|---|\n");
+        std::printf("| arguments |");
+        for (const char* metric : {"throughput", "latency"})
+            for (const Scalar& impl : scalars()) std::printf(" %s %s |", impl.name, metric);
+        std::printf("\n|---|");
+        for (std::size_t i = 0; i < 2 * scalars().size(); ++i) std::printf("---|");
+        std::printf("\n");
         for (const Range& r : ranges) {
             const std::string rn = r.name;
-            const double pt = get("throughput/platform/" + rn), pl = get("latency/platform/" + rn);
-            std::printf("| %s | %s | %s | %s | %s |", r.name, cell(get("throughput/exp2f/" + rn), pt).c_str(),
-                        cell(pt, pt).c_str(), cell(get("latency/exp2f/" + rn), pl).c_str(), cell(pl, pl).c_str());
+            std::printf("| %s |", r.name);
+            for (const char* metric : {"throughput", "latency"}) {
+                const double peer = get(key(metric, "platform", rn));
+                for (const Scalar& impl : scalars())
+                    std::printf(" %s |", cell(get(key(metric, impl.name, rn)), peer).c_str());
+            }
             std::printf("\n");
         }
     }
@@ -139,6 +166,15 @@ private:
             case benchmark::kMillisecond: return t * 1e-3;
             default: return t;
         }
+    }
+    // The name of a scalar benchmark: METRIC/IMPL/RANGE.
+    static std::string key(const char* metric, const char* impl, const std::string& range) {
+        std::string k = metric;
+        k += '/';
+        k += impl;
+        k += '/';
+        k += range;
+        return k;
     }
     double get(const std::string& name) const {
         const auto it = ns_.find(name);

@@ -3,8 +3,10 @@
 //
 //   insn_count IMPL RANGE CALLS
 //
-// IMPL is "exp2f" (this library) or "platform" (the C library's, loaded with
-// dlopen).  RANGE is "small" (arguments uniform in [-10, 10], main path),
+// IMPL is "exp2f" (this library, as it dispatches exp2f), "exact" (its exact
+// steps, called directly: where exp2f is the fast evaluation, the
+// evaluation without fused operations) or "platform" (the C library's,
+// loaded with dlopen).  RANGE is "small" (arguments uniform in [-10, 10], main path),
 // "full" ([-150, 128]) or "subnormal" ([-150, -126]: the main path's
 // subnormal results).  The program always prepares the same 1024 arguments
 // and loads the same libraries, then makes CALLS calls; the difference
@@ -26,6 +28,12 @@
 #include <string.h>
 
 #include "exp2f.h"
+
+#if !defined(INSN_COUNT_CALLS)
+// The library's exact steps (hidden in the shared library; a static link
+// reaches them).
+extern "C" float exp2f_exact(float x);
+#endif
 
 namespace {
 
@@ -65,12 +73,15 @@ int main() {
 #else
 int main(int argc, char** argv) {
     if (argc != 4) {
-        fprintf(stderr, "usage: insn_count exp2f|platform small|full|subnormal CALLS\n");
+        fprintf(stderr, "usage: insn_count exp2f|exact|platform small|full|subnormal CALLS\n");
         return 2;
     }
     void* libm = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
     Fn platform = libm ? reinterpret_cast<Fn>(dlsym(libm, "exp2f")) : nullptr;
-    Fn fn = strcmp(argv[1], "platform") == 0 ? platform : strcmp(argv[1], "exp2f") == 0 ? &exp2f : nullptr;
+    Fn fn = strcmp(argv[1], "platform") == 0 ? platform
+            : strcmp(argv[1], "exp2f") == 0  ? &exp2f
+            : strcmp(argv[1], "exact") == 0  ? &exp2f_exact
+                                              : nullptr;
     if (!fn) {
         fprintf(stderr, "insn_count: unknown or unavailable implementation '%s'\n", argv[1]);
         return 2;

@@ -90,8 +90,15 @@ extern "C" {
  * result may again be the neighbour of the fixed one (one unit in the
  * last place at most, for about one argument in fifty of those that
  * differ with a binary64 FPU).
- * Flush-to-zero (x86-64 MXCSR.FTZ, AArch64 FPCR.FZ) turns subnormal
- * results into +0. */
+ *
+ * Flush-to-zero and denormals-are-zero: in round-to-nearest, whatever
+ * these settings (x86 MXCSR.FTZ and DAZ, as a -ffast-math program's
+ * start-up code sets them; AArch64 FPCR.FZ), exp2f gives the library's
+ * fixed bits, the same as exp2f_array, subnormal results included: they
+ * are rounded by operations on normal binary64 values, which no flush
+ * setting changes.  A subnormal argument that such a setting reads as
+ * zero gives 1, which is also its fixed result.  Only the exceptions
+ * raised may differ from those of the default environment. */
 EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
 
 /* y[i] = exp2f(x[i]) for i = 0 .. n-1: the round-to-nearest bits of exp2f

@@ -9,56 +9,85 @@
 //
 //   1. Classify on the pattern of x, using integer comparisons only, so that
 //      special arguments cost no floating-point work (see "Special cases"
-//      below); every argument of the main path passes the same two tests.
-//   2. Reduce, in binary32.  t = x + 0x1.8p19.  Every binary32 value in
+//      below).  One unsigned comparison sends 2^-25 < |x| <= 126, whose
+//      results are normal, to steps 2 to 5; the arguments with
+//      126 < |x| < 150 that belong to the main path (126 < x < 128, and
+//      -150 < x < -126 with results below 2^-126) are sorted out after it.
+//      (The integer evaluation keeps the whole main path on two tests.)
+//   2. Reduce, in binary32.  t = x + exp2f_shift.  Every binary32 value in
 //      [2^19, 2^20) is a multiple of 1/16, so the sum rounds 16x to the
-//      nearest integer m (ties to even) and t = 0x1.8p19 + m/16, whose
-//      pattern is 0x49400000 + m.  With h = pattern(t) + 8, the table index
-//      is h & 15 = j + 8 and ((h >> 4) << 20) + 0x3FF00000 (wrapping 32-bit
-//      arithmetic) is the high word of 2^k, k = floor((m + 8)/16): the bits
-//      above the low 12 of h >> 4 fall out of the word in the shift.  For
-//      every argument that gets here, -150 <= k <= 128.  (The code forms
-//      the table entry times 2^k directly from pattern(t) with one shift and
-//      one integer addition; see exp2f_scaled_table in exp2f_core.hpp.)
-//      t - 0x1.8p19 is exactly m/16 (Sterbenz), and z = x - m/16 is exact
-//      too: x and m/16 are multiples of the smaller of ulp(x) and 1/16, and
-//      |z| <= 1/32 takes at most 24 bits at that spacing.
-//   3. Evaluate, in binary64, one rounding per operation, never fused:
-//        s = T[j + 8]                    u = s * z
+//      nearest integer m (ties to even) and pattern(t) = pattern(shift) + m.
+//      Write m = 16k + j, j in [-8, 7]; for every argument that gets here,
+//      -150 <= k <= 128.  t - exp2f_shift is exactly m/16 (Sterbenz), and
+//      z = x - m/16 is exact too: x and m/16 are multiples of the smaller
+//      of ulp(x) and 1/16, and |z| <= 1/32 takes at most 24 bits at that
+//      spacing.
+//   3. Form s = T[j + 8] * 2^k, the table entry already scaled, with one
+//      integer addition on binary64 patterns:
+//        pattern(s) = exp2f_scaled_table[pattern(t) & 15] + (pattern(t) << 48)
+//      (exp2f_core.hpp shows why: the low four bits of pattern(t) select
+//      the entry, and the shifted pattern adds k to its exponent field; the
+//      constant parts of both are folded into exp2f_scaled_table).  The
+//      product is exact and a normal binary64 value, in [2^-151, 2^129).
+//   4. Evaluate, in binary64, one rounding per operation, never fused:
+//        u = s * z
 //        a = s + u * (c1 + z * c2)       b = (z * z * u) * (c3 + z * c4)
-//        y = (a + b) * 2^k
-//      (the association is exactly the one of exp2f_evaluate, in
-//      exp2f_core.hpp).  The last product is exact: a + b lies in
-//      (2^(-17/32), 2^(15/32)) and 2^k in [2^-150, 2^128], so y is a normal
-//      binary64 value.  The code applies
-//      2^k to s instead, by an integer addition to its exponent, which
-//      scales every later value exactly and gives the same y with one
-//      multiplication less (see exp2f_main_path).
-//   4. Round y to binary32.  This is the only rounding into binary32 of the
-//      result; for -150 < x < -126 it is where subnormal results are formed.
+//        y = a + b
+//      in exactly the association of exp2f_evaluate (exp2f_core.hpp).
+//      Since s carries 2^k, every value here is the one of the same steps
+//      on the unscaled entry times 2^k, exactly: scaling by a power of two
+//      commutes with rounding while every value stays a normal binary64
+//      number, and every non-zero value lies between 2^-400 and 2^140.
+//      The unscaled a + b lies in (2^(-17/32), 2^(15/32)).
+//   5. Round y to binary32.  This is the only rounding into binary32 of the
+//      result.  For x >= -126 the result is normal and a conversion rounds
+//      it.  For x < -126 (-150 < x < -126: subnormal results, and the
+//      smallest normal where y rounds up to it) the rounding is formed from
+//      y + 2^-97 (narrow_small in s_exp2f_variants.h): binary64 operations
+//      on normal values alone, whose result no flush-to-zero or
+//      denormals-are-zero setting can change, giving the round-to-nearest
+//      bits of the conversion in every such environment.
 //
-// Constants and table (defined in include/exp2f_core.hpp, the one
-// definition that exp2f_constexpr shares; binary32 values, the four
-// coefficients used exactly widened to binary64)
-//   exp2f_shift  0x1.8p19    = 786432 (0x49400000): t = x + shift rounds to
-//                             a multiple of 1/16 and holds m in its pattern
-//   exp2f_c1     0x1.62e43p-1  = 0.693147182464599609375      (0x3F317218)
-//   exp2f_c2     0x1.ebfbep-3  = 0.2402265071868896484375     (0x3E75FDF0)
-//   exp2f_c3     0x1.c6b348p-5 = 0.05550540983676910400390625 (0x3D6359A4)
-//   exp2f_c4     0x1.3b2c9cp-7 = 0.00961835496127605438232421875 (0x3C1D964E)
-//                the polynomial 1 + c1 z + c2 z^2 + c3 z^3 + c4 z^4 ~ 2^z on
-//                |z| <= 1/32; near, not equal to, (ln 2)^n / n!
-//   exp2f_table[i], i = 0..15: 2^((i - 8)/16) rounded to the nearest binary64
-//                value, from 0x1.6a09e667f3bcdp-1 = 2^(-1/2) through
-//                0x1.0p+0 (i = 8, exactly 1) to 0x1.5ab07dd485429p+0 =
-//                2^(7/16); each entry's pattern is listed beside it there
-//   2^100 (0x71800000) and 2^-100 (0x0D800000, a volatile object): their
-//                squares, formed at run time, are the overflow and underflow
-//                results
-//   Thresholds on the pattern without its sign: 0x43000000 (|x| >= 128),
-//   0x7F800000 (inf or NaN), 0x33000000 (|x| <= 2^-25), 0x43160000
-//   (|x| < 150, the main path's bound below); and x >= 128, x <= -150 as
-//   binary32 comparisons.
+// Fast evaluation (s_exp2f_fma.cpp; exp2f where the processor has FMA)
+//   The same t, z and s (called B there), and with Q = c1 + c2 z + (c3 +
+//   c4 z) z^2 evaluated as fma(fma(c4, z, c3), z*z, fma(c2, z, c1)):
+//        y' = fma(B * z, Q, B)
+//   Its exact value is the same as that of step 4, s (1 + c1 z + c2 z^2 +
+//   c3 z^3 + c4 z^4), so the two differ by rounding errors alone.  Bound,
+//   in units of u = 2^(k-53) (the values below unscaled, k = 0; the
+//   scaling is exact in both, as in step 4), with s < 1.355, |z| <= 1/32,
+//   and a rounding error of at most u |v| for a result v, or half an ulp:
+//     step 4: the additions giving a and y, results below 2, 1 each; the
+//       rounding of u (|u| < 0.0424) times c1 + z c2 (< 0.701), of
+//       c1 + z c2 times |u|, and of the product p (< 0.0297), 0.0297
+//       each; z c2 (< 0.0076) times |u|, 0.0004; b < 2.4e-6 with four
+//       roundings, below 1e-5: in all at most 2.09.
+//     fast: the last fma, result below 2, 1; B z (< 0.0424) times Q
+//       (< 0.703), 0.0298; fma(c2, z, c1) and Q, both in [0.5, 1), half
+//       an ulp, 0.5, times |B z|, 0.0212 each; z*z and fma(c4, z, c3),
+//       weighted by |B z| z^2 < 4.2e-5, below 1e-5: in all at most 1.08.
+//   The products of these relative errors add less than 1e-10, so
+//   |y' - y| < 3.2 u.  Both lie above 0.69 2^k, so u <= ulp(y') and
+//   |y' - y| < 3.2 ulp(y').
+//   The rounding test: for x >= -126, the 29 bits of pattern(y') below the
+//   binary32 rounding position more than exp2f_fast_window = 16 units from
+//   half their range, that is y' more than 16 ulp(y') from the midpoint
+//   between two binary32 neighbours (binade boundaries of y' fall on
+//   binary32 values, far from any midpoint); for x < -126, the residual
+//   of the rounding to a multiple of 2^-149 more than 2^-173 (at least 16
+//   ulp(y'), as y' < 2^-125) from half of 2^-149.  Where it passes, y lies on the same
+//   side of every midpoint as y', and the rounding of y' is the result of
+//   step 5; elsewhere exp2f_exact carries out steps 2 to 5.  The number of
+//   arguments that fall back is in docs/accuracy.md (counted by evaluating
+//   y' with its test beside step 4 for every argument of the main path);
+//   the IEEE exceptions are those of steps 2 to 5, which the exhaustive
+//   test checks for every argument of the main path.
+//
+// Constants and table: exp2f_shift, the coefficients exp2f_c1 to exp2f_c4,
+// exp2f_table and exp2f_scaled_table, and the classification thresholds
+// are defined, with their values, in include/exp2f_core.hpp, the one
+// definition that exp2f_constexpr shares; the overflow and underflow
+// factors are below.
 //
 // Special cases
 //   NaN                 x + x (a quiet NaN; invalid for a signalling NaN)
@@ -75,36 +104,38 @@
 // Accuracy
 //   Not correctly rounded.  The result is the same bit pattern on every
 //   target: it is a function of the algorithm above alone, checked over all
-//   2^32 arguments against an MPFR model of these steps.  Against the exact
-//   2^x, over all arguments: the largest error is 0.500998644 ulp (at
-//   x = -0x1.ed5662p-6), and 102250 results are not correctly rounded.
+//   2^32 arguments against an MPFR model of these steps.  Its error against
+//   the exact 2^x, measured over all arguments, is in docs/accuracy.md.
 //
 // Exactness of the build
 //   Every step is one IEEE operation rounded to nearest, ties to even, in the
 //   width written.  The library target compiles this file with
-//   -ffp-contract=off (no fused multiply-add) and without fast-math; builds
-//   that would evaluate in a wider format (x87) are refused below.
+//   -ffp-contract=off (no fused multiply-add) and without fast-math, and
+//   never with -mfma (only s_exp2f_fma.cpp is); builds that would evaluate
+//   in a wider format (x87) are refused below.
 //
-// Two evaluations of the main path, one result
-//   exp2f_main_path (exp2f_core.hpp, the function that exp2f_constexpr
-//   also evaluates) carries out steps 2-4 in binary32 and binary64
-//   arithmetic.  On targets without binary64 hardware each of its binary64
-//   operations would be a call of a general software floating-point routine
-//   (with a single-precision FPU too); there the integer evaluation in
-//   exp2f_integer.h evaluates the polynomial in 32-bit fixed point with a
-//   proven error bound, decides the rounding from it wherever the bound
-//   allows (for all but 0.1% of the main path's arguments), and otherwise
-//   carries out the same binary64 operations exactly on unpacked integers:
-//   the same bits in a tenth of the instructions or less (per call on
-//   main-path arguments, against the floating-point evaluation: armel 75
-//   against 843, Cortex-M3 79 against 891, Cortex-M0 189 against 2948,
-//   Cortex-M4F 66 against 722, RV32IMAFC 79 against 2110).  The choice is
-//   made once, below the thresholds.  The special cases use floating-point
-//   arithmetic in both, so that they raise the same exceptions.
+// Evaluations of the main path, one result
+//   exp2f_exact below carries out steps 2-5 in binary32 and binary64
+//   arithmetic, the operations of exp2f_main_path (exp2f_core.hpp, which
+//   exp2f_constexpr evaluates) with step 5 for x < -126 made independent of
+//   flush-to-zero.  Where the processor has FMA (x86-64 with glibc, chosen once per
+//   process; AArch64 always) exp2f is the fast evaluation above, which
+//   falls back on exp2f_exact (s_exp2f_variants.h).  On targets without
+//   binary64 hardware each binary64 operation would be a call of a general
+//   software floating-point routine (with a single-precision FPU too);
+//   there the integer evaluation in exp2f_integer.h evaluates the
+//   polynomial in 32-bit fixed point with a proven error bound, decides the
+//   rounding from it wherever the bound allows (for all but 0.1% of the
+//   main path's arguments), and otherwise carries out the same binary64
+//   operations exactly on unpacked integers: the same bits in a fraction of
+//   the instructions (docs/performance.md).  The choice is made once, below
+//   the thresholds.  The special cases use floating-point arithmetic in
+//   all of them, so that they raise the same exceptions.
 
 #include "exp2f.h"
 #include "exp2f_array.h"
 #include "exp2f_constants.h"
+#include "s_exp2f_variants.h"
 
 #include <float.h>
 #include <stdint.h>
@@ -186,16 +217,14 @@ inline float overflow() { return opaque(exp2f_overflow_factor) * opaque(exp2f_ov
 }
 #endif
 
-inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 #if EXP2F_INTEGER_EVAL
+inline float main_path(uint32_t ix) {
     uint32_t r;
     if (exp2f_integer::fixed_point(ix, r)) [[likely]]
         return __builtin_bit_cast(float, r);
     return exact_result(ix);
-#else
-    return exp2f_main_path(x);
-#endif
 }
+#endif
 
 // Every argument but those of the main path (1 in 8 patterns, and rare in
 // use).  Out of line and reached by a tail call, so that the main path
@@ -217,12 +246,31 @@ inline float main_path([[maybe_unused]] float x, [[maybe_unused]] uint32_t ix) {
 }
 }  // namespace
 
-// The definition, under the library's own hidden name (exp2f_array.h); the
-// exported exp2f is the same code below.
-extern "C" float exp2f_local(float x) EXP2F_NOTHROW {
+// The exact steps for every argument.  Where they are exp2f (no fast
+// evaluation on this target), the hidden exp2f_local and the exported exp2f
+// are this code too (below).
+#if !EXP2F_INTEGER_EVAL
+namespace {
+// -150 < x < -126: results below 2^-126, rounded by narrow_small.  A
+// function of its own, reached by one jump, with no branch inside.
+[[gnu::noinline]] float small_results(float x) { return narrow_small(exact_unrounded(x)); }
+
+// The arguments with |x| > 126 or |x| <= 2^-25: the rest of the main path,
+// then the special ones.
+inline float beyond_126(float x, uint32_t ix) {
+    if (ix - (exp2f_small_results + 1) < exp2f_small_results_end - (exp2f_small_results + 1))
+        return small_results(x);  // -150 < x < -126
+    if (ix - (exp2f_normal_limit + 1) < exp2f_big_or_special - (exp2f_normal_limit + 1))
+        return static_cast<float>(exact_unrounded(x));  // 126 < x < 128
+    return special(x, ix);
+}
+}  // namespace
+#endif
+
+extern "C" float exp2f_exact(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     const uint32_t ax = ix & 0x7FFFFFFF;
-
+#if EXP2F_INTEGER_EVAL
     // One unsigned comparison sends every 2^-25 < |x| < 150 this way
     // (ax - (exp2f_tiny + 1) wraps to a large value for ax <= exp2f_tiny),
     // and a signed one sends x < 128 to the main path: every argument of the
@@ -230,16 +278,56 @@ extern "C" float exp2f_local(float x) EXP2F_NOTHROW {
     // two predictable branches.
     if (ax - (exp2f_tiny + 1) < exp2f_main_limit - (exp2f_tiny + 1) &&
         static_cast<int32_t>(ix) < static_cast<int32_t>(exp2f_big_or_special)) [[likely]]
-        return main_path(x, ix);
+        return main_path(ix);
     return special(x, ix);
+#else
+    // One unsigned comparison sends every 2^-25 < |x| <= 126 this way
+    // (ax - (exp2f_tiny + 1) wraps to a large value for ax <= exp2f_tiny):
+    // the normal results, rounded by a conversion.  The rest of the main
+    // path, results below 2^-126 included, is classified after it.
+    if (ax - (exp2f_tiny + 1) <= exp2f_normal_limit - (exp2f_tiny + 1)) [[likely]]
+        return static_cast<float>(exact_unrounded(x));
+    return beyond_126(x, ix);
+#endif
 }
 
+#if EXP2F_FAST_ENTRY == 1
+// exp2f_local (exp2f_array.h, the library's own calls) and the exported
+// exp2f are GNU indirect functions with one resolver: the dynamic linker,
+// or the start-up code of a static or static-pie program, calls it once,
+// while it applies the program's relocations, and binds both names to the
+// variant it returns, so a call costs what a direct one does.  That is
+// before any constructor has run, so the resolver initialises the CPU
+// model itself, and it must need nothing that is set up later: neither
+// sanitizer instrumentation nor the stack protector's canary (thread-local
+// storage), both of which the attributes keep out.  __builtin_cpu_supports
+// reports FMA only where the operating system also saves the AVX state.
+#if defined(__has_attribute) && __has_attribute(no_stack_protector)
+#define EXP2F_RESOLVER_ATTRIBUTES __attribute__((no_stack_protector, no_sanitize("address", "thread", "undefined")))
+#else
+#define EXP2F_RESOLVER_ATTRIBUTES __attribute__((no_sanitize("address", "thread", "undefined")))
+#endif
+extern "C" {
+using exp2f_variant_fn = float (*)(float);
+// (A hidden function of external linkage: Clang resolves the ifunc
+// attribute's name only to such a definition.)
+EXP2F_RESOLVER_ATTRIBUTES EXP2F_LOCAL exp2f_variant_fn exp2f_resolve(void) {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") ? exp2f_fast : exp2f_exact;
+}
+float exp2f_local(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
+EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
+}
+#elif EXP2F_FAST_ENTRY == 0
 // The exported name.  On ELF targets it is a second symbol for the same
 // code, so that the library's own calls of exp2f_local bind to this
 // definition at link time while other objects may still interpose exp2f.
 // Elsewhere it is a function of its own that calls the hidden one.
 #if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_local")));
+extern "C" float exp2f_local(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_exact")));
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_exact")));
 #else
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_local(x); }
+extern "C" float exp2f_local(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
+#endif
 #endif

@@ -4,6 +4,16 @@
 // point.  Built with EXP2F_EXHAUSTIVE_CONSTEXPR, the same for
 // exp2f_constexpr (exp2f.hpp) called at run time: the digest is the one
 // exp2f itself is checked against, so the two agree on every argument.
+//
+// Each scalar variant is a build of this test against the library built
+// with that variant as exp2f (tests/CMakeLists.txt): the dispatched one
+// (exp2f::static), the exact steps and the fast evaluation.  With
+// EXP2F_EXHAUSTIVE_FLAGS, every argument of the main path (the other
+// arguments take the same code in every variant) must also raise the IEEE
+// exceptions of the steps carried out one by one (exp2f_core.hpp's
+// exp2f_main_path, whose bits the constexpr build checks against the
+// digest).  EXP2F_EXHAUSTIVE_NEEDS_FMA: the variant runs only where the
+// processor has FMA, and the tests report skipped elsewhere.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -16,6 +26,13 @@
 #include "exp2f.hpp"
 #endif
 #include "sweep.h"
+#if EXP2F_EXHAUSTIVE_FLAGS
+#include <atomic>
+#include <cfenv>
+
+#include "exp2f_core.hpp"
+#include "fp_control.h"
+#endif
 #if EXP2F_WITH_MODEL
 #include "compare.h"
 #include "exp2f_model.h"
@@ -51,7 +68,20 @@ int report_differences(unsigned chunk, int) {
 }
 #endif
 
+// Whether this processor can run the variant under test.
+bool runs_here() {
+#if EXP2F_EXHAUSTIVE_NEEDS_FMA && defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma");
+#else
+    return true;
+#endif
+}
+#define SKIP_UNLESS_IT_RUNS_HERE() \
+    if (!runs_here()) GTEST_SKIP() << "this processor has no FMA: the fast evaluation cannot run here, and exp2f never selects it"
+
 TEST(Exhaustive, AllPatternsMatchTheModel) {
+    SKIP_UNLESS_IT_RUNS_HERE();
     std::vector<std::uint64_t> expected;
     ASSERT_TRUE(read_digest_file(EXP2F_DIGEST_FILE, expected))
         << "cannot read a complete digest file at " EXP2F_DIGEST_FILE;
@@ -74,6 +104,7 @@ TEST(Exhaustive, AllPatternsMatchTheModel) {
 
 #if EXP2F_WITH_MODEL
 TEST(Exhaustive, StridedSampleMatchesTheModelPointByPoint) {
+    SKIP_UNLESS_IT_RUNS_HERE();
     // 1,047,809 patterns, spread over every binade of both signs.
     constexpr std::uint32_t stride = 4099;
     std::vector<Difference> bad;
@@ -85,6 +116,55 @@ TEST(Exhaustive, StridedSampleMatchesTheModelPointByPoint) {
     }
     for (std::size_t i = 0; i < bad.size() && i < 20; ++i) print_difference(stdout, bad[i], "library", "model");
     EXPECT_TRUE(bad.empty()) << bad.size() << " of " << n << " sampled patterns differ";
+}
+#endif
+
+#if EXP2F_EXHAUSTIVE_FLAGS
+// The exceptions raised since the last clear, read and cleared with the
+// control register's own instructions where there is one (glibc's
+// fetestexcept and feclearexcept also touch the x87 state: far slower).
+int take_flags() {
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+    const unsigned csr = _mm_getcsr();
+    _mm_setcsr(csr & ~0x3Fu);
+    return static_cast<int>(csr & 0x3F);
+#else
+    const int f = std::fetestexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return f;
+#endif
+}
+
+TEST(Exhaustive, MainPathRaisesTheExceptionsOfTheSteps) {
+    SKIP_UNLESS_IT_RUNS_HERE();
+    // The main path: 2^-25 < |x| < 128 and -150 < x <= -128, that is the
+    // patterns 0x33000001..0x42FFFFFF of either sign and 0xC3000000..0xC315FFFF
+    // (bounds below on the pattern without its sign).
+    constexpr std::uint32_t first = 0x33000001, end = 0x43000000, sub_end = 0x43160000;
+    std::atomic<std::uint32_t> checked{0}, wrong{0};  // 32 bits: no libatomic on 32-bit targets
+    std::atomic<std::uint32_t> first_wrong{0};
+    const std::uint32_t per_sign = end - first, chunks = (per_sign + sub_end - end + chunk_size - 1) / chunk_size;
+    for_each_chunk(0, 2 * chunks, default_threads(), [&](unsigned c) {
+        const std::uint32_t sign = c < chunks ? 0 : 0x80000000;
+        const std::uint32_t lo = first + (c % chunks) * chunk_size;
+        const std::uint32_t hi = sign ? (lo + chunk_size < sub_end ? lo + chunk_size : sub_end)
+                                      : (lo + chunk_size < end ? lo + chunk_size : end);
+        std::uint32_t n = 0, bad = 0;
+        take_flags();
+        for (std::uint32_t p = lo; p < hi; ++p, ++n) {
+            volatile float x = std::bit_cast<float>(p | sign), y;
+            y = exp2f(x);
+            const int got = take_flags();
+            y = exp2f_detail::exp2f_main_path(x);
+            const int want = take_flags();
+            (void)y;
+            if (got != want && bad++ == 0) first_wrong.store(p | sign);
+        }
+        checked += n;
+        wrong += bad;
+    });
+    EXPECT_EQ(wrong.load(), 0u) << "first at x = 0x" << std::hex << first_wrong.load();
+    EXPECT_EQ(checked.load(), 2 * per_sign + (sub_end - end));
 }
 #endif
 

@@ -2,9 +2,13 @@
 // reads nor changes the environment: it leaves the exception flags it finds
 // set, raises none but those of its own arithmetic, and leaves the rounding
 // mode and the control bits as they were.  Its results are defined under
-// round-to-nearest; under the other rounding modes, and with flush-to-zero
-// or denormals-are-zero set by the caller (x86's MXCSR, as -ffast-math
-// programs set at start-up), these tests pin what a caller gets.
+// round-to-nearest, and stay those bits with flush-to-zero or
+// denormals-are-zero set by the caller (x86's MXCSR, as -ffast-math
+// programs set at start-up; AArch64's FPCR.FZ); under the other rounding
+// modes these tests pin what a caller gets.  Built once for the library as
+// it dispatches exp2f and once for each scalar variant as exp2f
+// (EXP2F_TEST_NEEDS_FMA: the fast evaluation, which runs only where the
+// processor has FMA).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -35,6 +39,19 @@
 namespace {
 
 using exp2f_edge::call;
+
+#if EXP2F_TEST_NEEDS_FMA && defined(__x86_64__)
+class NeedsFma : public ::testing::Environment {
+public:
+    void SetUp() override {
+        __builtin_cpu_init();
+        if (!__builtin_cpu_supports("fma"))
+            GTEST_SKIP() << "this processor has no FMA: the fast evaluation cannot run here, and exp2f never selects it";
+    }
+};
+// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, as GoogleTest registers every TEST
+::testing::Environment* const needs_fma = ::testing::AddGlobalTestEnvironment(new NeedsFma);
+#endif
 
 std::string hex(std::uint32_t b) {
     char buf[16];
@@ -260,40 +277,55 @@ std::vector<std::uint32_t> results_with(std::uint64_t bits, const std::vector<st
 }
 #endif
 
-TEST(Fenv, FlushToZeroFlushesSubnormalResults) {
-#if EXP2F_HAVE_MXCSR
-    // Every subnormal result, exact ones included, becomes +0 with underflow
-    // and inexact; every other result is unchanged.
-    Environment env;
-    const std::vector<std::uint32_t> xs = sample();
-    const std::vector<std::uint32_t> want = results(xs);
-    std::vector<int> flags;
-    const std::vector<std::uint32_t> got = results_with(fp_control::ftz, xs, &flags);
-    int flushed = 0;
+#if EXP2F_HAVE_MXCSR || EXP2F_HAVE_FPCR_FZ
+// The bits of every sampled result with the control bits set, against
+// those without; subnormal arguments act as zeros with DAZ (AArch64's FZ
+// covers operands too), and 2^0 is the same result.  Returns how many
+// results compared are subnormal.
+int expect_same_bits(std::uint64_t bits, const char* what) {
+    std::vector<std::uint32_t> xs = sample();
+    for (std::uint32_t p = 1; p < 0x00800000; p += 4093) {
+        xs.push_back(p);
+        xs.push_back(p | 0x80000000);
+    }
+    const std::vector<std::uint32_t> want = results_with(0, xs, nullptr);
+    const std::vector<std::uint32_t> got = results_with(bits, xs, nullptr);
+    int subnormal = 0, wrong = 0;
     for (std::size_t k = 0; k < xs.size(); ++k) {
-        const bool subnormal = want[k] != 0 && want[k] < 0x00800000;
         if (exp2f_edge::is_quiet_nan(want[k])) {
             EXPECT_TRUE(exp2f_edge::is_quiet_nan(got[k])) << hex(xs[k]);
             continue;
         }
-        ASSERT_EQ(hex(got[k]), hex(subnormal ? 0 : want[k])) << "exp2f(" << hex(xs[k]) << ")";
-        if (subnormal) {
-            EXPECT_EQ(flags[k], FE_UNDERFLOW | FE_INEXACT) << hex(xs[k]);
-            ++flushed;
-        }
+        if (want[k] != 0 && want[k] < 0x00800000) ++subnormal;
+        if (got[k] != want[k] && wrong++ < 10)
+            ADD_FAILURE() << what << ": exp2f(" << hex(xs[k]) << ") = " << hex(got[k]) << ", without it " << hex(want[k]);
     }
-    EXPECT_GT(flushed, 20000);
+    EXPECT_EQ(wrong, 0) << what;
+    return subnormal;
+}
+#endif
+
+TEST(Fenv, FlushToZeroKeepsEveryResult) {
+#if EXP2F_HAVE_MXCSR
+    // Subnormal results too: they are formed by binary64 operations on
+    // normal values, which no flush setting changes.
+    Environment env;
+    EXPECT_GT(expect_same_bits(fp_control::ftz, "FTZ"), 20000);
+    expect_same_bits(fp_control::daz, "DAZ");
+    expect_same_bits(fp_control::ftz | fp_control::daz, "FTZ and DAZ");
+#elif EXP2F_HAVE_FPCR_FZ
+    Environment env;
+    EXPECT_GT(expect_same_bits(fp_control::flush_bits, "FPCR.FZ"), 20000);
 #else
-    GTEST_SKIP() << "flush-to-zero is tested on x86 with SSE2 arithmetic (MXCSR) only";
+    GTEST_SKIP() << "flush-to-zero is tested on x86 with SSE2 arithmetic (MXCSR) and on AArch64 (FPCR.FZ)";
 #endif
 }
 
-TEST(Fenv, DenormalsAreZeroChangesNoResult) {
+TEST(Fenv, DenormalsAreZeroChangesNoException) {
 #if EXP2F_HAVE_MXCSR
     // Subnormal arguments act as zeros: exactly 1, as without DAZ, but with no
     // inexact.  No other operand of the routine is ever subnormal, so every
-    // other result and its flags are unchanged; with FTZ as well (as
-    // -ffast-math sets both) only the subnormal results change.
+    // other result raises the exceptions it raises without DAZ.
     Environment env;
     std::vector<std::uint32_t> xs = sample();
     for (std::uint32_t p = 1; p < 0x00800000; p += 4093) {
@@ -301,52 +333,14 @@ TEST(Fenv, DenormalsAreZeroChangesNoResult) {
         xs.push_back(p | 0x80000000);
     }
     std::vector<int> want_flags, got_flags;
-    const std::vector<std::uint32_t> want = results_with(0, xs, &want_flags);
-    const std::vector<std::uint32_t> got = results_with(fp_control::daz, xs, &got_flags);
-    const std::vector<std::uint32_t> both = results_with(fp_control::daz | fp_control::ftz, xs, nullptr);
+    results_with(0, xs, &want_flags);
+    results_with(fp_control::daz, xs, &got_flags);
     for (std::size_t k = 0; k < xs.size(); ++k) {
         const bool subnormal_x = (xs[k] & 0x7F800000) == 0 && (xs[k] & 0x007FFFFF) != 0;
-        const bool subnormal_y = want[k] != 0 && want[k] < 0x00800000;
-        if (exp2f_edge::is_quiet_nan(want[k])) continue;
-        ASSERT_EQ(hex(got[k]), hex(want[k])) << "exp2f(" << hex(xs[k]) << ")";
-        ASSERT_EQ(hex(both[k]), hex(subnormal_y ? 0 : want[k])) << "exp2f(" << hex(xs[k]) << ")";
-        if (subnormal_x)
-            EXPECT_EQ(got_flags[k], 0) << hex(xs[k]);
-        else
-            EXPECT_EQ(got_flags[k], want_flags[k]) << hex(xs[k]);
+        EXPECT_EQ(got_flags[k], subnormal_x ? 0 : want_flags[k]) << hex(xs[k]);
     }
 #else
     GTEST_SKIP() << "denormals-are-zero is tested on x86 with SSE2 arithmetic (MXCSR) only";
-#endif
-}
-
-TEST(Fenv, FlushToZeroOfAArch64) {
-#if EXP2F_HAVE_FPCR_FZ
-    // As FTZ and DAZ together on x86: every subnormal result becomes +0 with
-    // underflow (the architecture raises no inexact for the flush itself),
-    // subnormal arguments give exactly 1, every other result is unchanged.
-    Environment env;
-    std::vector<std::uint32_t> xs = sample();
-    for (std::uint32_t p = 1; p < 0x00800000; p += 4093) {
-        xs.push_back(p);
-        xs.push_back(p | 0x80000000);
-    }
-    const std::vector<std::uint32_t> want = results(xs);
-    std::vector<int> flags;
-    const std::vector<std::uint32_t> got = results_with(fp_control::flush_bits, xs, &flags);
-    int flushed = 0;
-    for (std::size_t k = 0; k < xs.size(); ++k) {
-        if (exp2f_edge::is_quiet_nan(want[k])) continue;
-        const bool subnormal_y = want[k] != 0 && want[k] < 0x00800000;
-        ASSERT_EQ(hex(got[k]), hex(subnormal_y ? 0 : want[k])) << "exp2f(" << hex(xs[k]) << ")";
-        if (subnormal_y) {
-            EXPECT_NE(flags[k] & FE_UNDERFLOW, 0) << hex(xs[k]);
-            ++flushed;
-        }
-    }
-    EXPECT_GT(flushed, 20000);
-#else
-    GTEST_SKIP() << "FPCR.FZ is AArch64's";
 #endif
 }
 

@@ -2,17 +2,17 @@
 // library.  Linking with -ffast-math sets flush-to-zero and
 // denormals-are-zero at start-up (GCC and Clang link crtfastmath.o; on
 // x86-64 these are MXCSR bits 15 and 6).  The library's target never
-// compiles itself with fast-math, so the program must get the reference's
-// bits for every argument and result that is not subnormal; subnormal
-// arguments act as zeros (2^0 = 1, the same result) and subnormal results
-// are flushed to +0.
+// compiles itself with fast-math and forms subnormal results in a way no
+// flush setting changes, so the program must get the reference's bits for
+// every argument, subnormal results included; subnormal arguments act as
+// zeros (2^0 = 1, the same result).
 //
 // The sample is the one the portable test uses (the committed
 // data/sample_digests.h).  With the start-up environment set aside, the
 // library's results on it must give the committed digests, so they are the
 // reference's bits; under the start-up environment the results must then be
-// the same wherever neither argument nor result is subnormal.  All work on
-// results is on their patterns, which -ffast-math leaves alone.
+// the same.  All work on results is on their patterns, which -ffast-math
+// leaves alone.
 #include <bit>
 #include <cinttypes>
 #include <cstdint>
@@ -52,7 +52,7 @@ int main() {
     }
 
     int failures = 0;
-    std::uint64_t compared = 0, flushed = 0, subnormal_args = 0;
+    std::uint64_t compared = 0, subnormal_results = 0, subnormal_args = 0;
     for (const exp2f_samples::Sample& s : exp2f_samples::samples) {
         std::vector<std::uint32_t> xs(s.count), fast(s.count), plain(s.count);
         for (std::uint32_t i = 0; i < s.count; ++i) xs[i] = s.first + i * s.stride;
@@ -78,10 +78,10 @@ int main() {
                     ++failures;
                 }
             } else if (subnormal(want)) {
-                ++flushed;
-                if (got != 0 && shown++ < 5) {
-                    std::printf("FAIL exp2f(0x%08" PRIx32 ") = 0x%08" PRIx32 ", subnormal result 0x%08" PRIx32
-                                ": want +0\n", x, got, want);
+                ++subnormal_results;
+                if (got != want && shown++ < 5) {
+                    std::printf("FAIL exp2f(0x%08" PRIx32 ") = 0x%08" PRIx32 ", the reference's subnormal 0x%08" PRIx32
+                                "\n", x, got, want);
                     ++failures;
                 }
             } else {
@@ -94,8 +94,12 @@ int main() {
             }
         }
     }
-    std::printf("%s: %" PRIu64 " results equal to the reference's, %" PRIu64 " subnormal results flushed to +0, "
+    std::printf("%s: %" PRIu64 " normal and %" PRIu64 " subnormal results equal to the reference's, "
                 "%" PRIu64 " subnormal arguments gave 1\n",
-                failures ? "FAILED" : "PASSED", compared, flushed, subnormal_args);
+                failures ? "FAILED" : "PASSED", compared, subnormal_results, subnormal_args);
+    if (subnormal_results == 0) {
+        std::printf("FAILED: the sample holds no subnormal result\n");
+        return 1;
+    }
     return failures ? 1 : 0;
 }
