@@ -105,8 +105,6 @@
 namespace {
 namespace avx512 {
 
-constexpr double shift64 = 0x1.8p48;  // 1.5 * 2^48, as in exp2f_array_avx2.cpp
-
 // The coefficients widened at compile time (exactly): a conversion written
 // at run time is kept there by Clang under -ftrapping-math, inside the loop.
 constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
