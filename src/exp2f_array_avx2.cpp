@@ -32,13 +32,31 @@
 
 namespace {
 
+// The coefficients widened at compile time (exactly): a conversion written
+// at run time, as exp2f_evaluate's static_cast is, is kept there by Clang
+// under -ftrapping-math, inside the loop.
+constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+
+// exp2f_evaluate (exp2f_core.hpp) on four lanes: s + u (c1 + z c2) +
+// (z z u) (c3 + z c4) with u = s z, one rounding per operation in exactly
+// that association, nothing fused.
+inline __m256d evaluate(__m256d s, __m256d z) {
+    const __m256d u = _mm256_mul_pd(s, z);
+    const __m256d p = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(z, _mm256_set1_pd(c2)), _mm256_set1_pd(c1)), u);
+    const __m256d a = _mm256_add_pd(p, s);
+    const __m256d w = _mm256_mul_pd(_mm256_mul_pd(z, z), u);
+    const __m256d q = _mm256_add_pd(_mm256_mul_pd(z, _mm256_set1_pd(c4)), _mm256_set1_pd(c3));
+    const __m256d b = _mm256_mul_pd(w, q);
+    return _mm256_add_pd(a, b);
+}
+
 // Sixteen lanes, from x[0..15] to y[0..15].  Kept out of line: inlined
 // into the loop (and the tail) it ran 5% slower with GCC 12 at -O3, and out
 // of line it runs at the same speed at -O2 and -O3 with GCC and Clang.
 [[gnu::noinline]] void exp2f16(float* y, const float* x, const Table& T) {
     __m256d z[vectors], s[vectors], r[vectors];
     reduce16(x, T, z, s);
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = exp2f_evaluate(s[i], z[i]);
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = evaluate(s[i], z[i]);
 
     __m256 xs[groups], ys[groups];
     __m256i special = _mm256_setzero_si256();

@@ -9,14 +9,14 @@
 // is exp2f's bits.  Compiled with -mavx512f -mfma and no other AVX-512
 // extension, whatever the consumer's flags.
 //
-// Reduction and table entry, as in exp2f_array_avx2.cpp: x widened
-// (exact), t = x + 0x1.8p48, z = x - (t - 0x1.8p48) in binary64, the same m
-// and z as exp2f's; the pattern of t is 0x42F8000000000000 + m.  The scaled
-// entry B = s * 2^k (s = exp2f_table[j + 8]) is
-// exp2f_scaled_table[m & 15] + (m << 48) modulo 2^64 (exp2f_constants.h):
-// the 16 words live in two registers, and one two-source permute indexed by
-// t's pattern (its bits 0-3, m & 15) picks the word; t's pattern shifted
-// left by 48 is m << 48 modulo 2^64.
+// Reduction and table entry: exp2f's step 2 in binary32, sixteen lanes in
+// one vector, t = x + 786432, z = x - (t - 786432), exact, so the same m
+// and z as exp2f's; the pattern of t is 0x49400000 + m.  z is widened
+// (exact).  The scaled entry B = s * 2^k (s = exp2f_table[j + 8]) is
+// exp2f_scaled_table[m & 15] + (pattern(t) << 48) modulo 2^64, with t's
+// pattern zero-extended (exp2f_constants.h): the 16 words live in two
+// registers, and one two-source permute indexed by t's pattern (its bits
+// 0-3, m & 15) picks the word.
 //
 // The fast evaluation:
 //     A = B * z                        (rounded)
@@ -46,10 +46,10 @@
 // Hence |y - r| < 1.09 e s + e (|y| + |r|) < 3.2 e V (s < 1.0225 V), and
 // since y > V (1 - 2e) and e y < ulp(y) for a binary64 y,
 //     |y - r| < 3.2 ulp(y).
-// The rounding test flags every lane whose y lies within W = 16 ulp(y) of
-// a binary32 rounding boundary (a midpoint between adjacent binary32
-// values, normal or subnormal).  An unflagged y has no boundary within
-// 3.2 ulp(y) of it, so r lies on the same side of every boundary, and on
+// The rounding test flags every lane whose y lies within W = 16 ulp(y)
+// below or 15 ulp(y) above a binary32 rounding boundary (a midpoint
+// between adjacent binary32 values, normal or subnormal).  An unflagged y
+// has no boundary within 3.2 ulp(y) of it, so r lies on the same side of every boundary, and on
 // none: y and r narrow to the same binary32 value.  Over all 2^32
 // arguments 22 lanes are flagged (docs/performance.md), all with
 // |x| < 0.3.
@@ -57,16 +57,17 @@
 // The test on y's pattern.  For y >= 2^-126 (a normal binary32 result, or
 // 2^-126 - 2^-150 < y, whose rounding position is the same) the binary32
 // grid keeps 23 fraction bits, so the boundaries are where the 29 bits
-// below them equal 2^28, and |those bits - 2^28| is the distance in ulp(y)
+// below them equal 2^28, and those bits - 2^28 is the signed distance in ulp(y)
 // (the boundaries nearest y lie in its own binade, every power of two
 // being a binary32 value).  For y < 2^-126 the result is subnormal, a
 // multiple of 2^-149, and the test reads y' = y + 2^-126 instead (rounded):
 // y' lies in [2^-126, 2^-125), where ulp = 2^-178 and bit 29 of the
 // pattern is 2^-149, so the subnormal boundaries M (odd multiples of
 // 2^-150) are exactly where the low 29 bits of M + 2^-126 equal 2^28.  The
-// addition moves y' by at most 2^-179, so an unflagged y' is more than
-// 15.5 * 2^-178 from every M + 2^-126: y is that far from every M, more
-// than its error bound, 3.2 ulp(y) <= 1.6 * 2^-178.
+// addition moves y' by at most 2^-179, and an unflagged y' is at least
+// 16 * 2^-178 from every M + 2^-126, so y + 2^-126 is at least 15.5 * 2^-178
+// from it: y is that far from every M, more than its error bound,
+// 3.2 ulp(y) <= 1.6 * 2^-178.
 //
 // Special lanes, as in exp2f_array_sse2.cpp: x >= 128 (+inf included)
 // gives +inf, x <= -150 (-inf included) +0, a NaN x + x, by masked moves in
@@ -104,8 +105,6 @@
 namespace {
 namespace avx512 {
 
-constexpr double shift64 = 0x1.8p48;  // 1.5 * 2^48, as in exp2f_array_avx2.cpp
-
 // The coefficients widened at compile time (exactly): a conversion written
 // at run time is kept there by Clang under -ftrapping-math, inside the loop.
 constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
@@ -123,12 +122,9 @@ constexpr Words table_words = [] {
     return t;
 }();
 
-// Eight lanes: y of the fast evaluation.
-inline __m512d fast8(__m512d x, __m512d T0, __m512d T1) {
-    const __m512d shift = _mm512_set1_pd(shift64);
-    const __m512d t = _mm512_add_pd(x, shift);
-    const __m512d z = _mm512_sub_pd(x, _mm512_sub_pd(t, shift));  // exact
-    const __m512i tb = _mm512_castpd_si512(t);                   // 0x42F8000000000000 + m
+// Eight lanes: y of the fast evaluation, from z (widened) and the pattern
+// of t, zero-extended into each 64-bit lane.
+inline __m512d fast8(__m512d z, __m512i tb, __m512d T0, __m512d T1) {
     const __m512d B = _mm512_castsi512_pd(
         _mm512_add_epi64(_mm512_castpd_si512(_mm512_permutex2var_pd(T0, tb, T1)), _mm512_slli_epi64(tb, 48)));
     const __m512d A = _mm512_mul_pd(B, z);
@@ -138,15 +134,18 @@ inline __m512d fast8(__m512d x, __m512d T0, __m512d T1) {
     return _mm512_fmadd_pd(A, Q, B);
 }
 
-// The lanes of y0 (0-7) and y1 (8-15) whose y is within the window of a
-// rounding boundary of a normal binary32 result.  The 29 bits in question
-// lie in the low word of y's pattern: with the low words of both vectors in
-// one, ((word + window - 2^28) << 3) mod 2^32 <= 2 window << 3.
-inline __mmask16 near_boundary_normal(__m512d y0, __m512d y1) {
+// The lanes of y0 (0-7) and y1 (8-15) among those of mask whose y is not
+// within the window of a rounding boundary of a normal binary32 result.
+// The 29 bits in question lie in the low word of y's pattern: with the low
+// words of both vectors in one, a lane is near a boundary when
+// (word + window - 2^28) mod 2^29 < 2 window, that is when its bits 5-28
+// are all zero (2 window = 2^5).
+inline __mmask16 clear_of_boundary(__mmask16 mask, __m512d y0, __m512d y1) {
+    static_assert(2 * window == 32, "the test reads bits 5-28");
     const __m512i low_words = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
     const __m512i w = _mm512_permutex2var_epi32(_mm512_castpd_si512(y0), low_words, _mm512_castpd_si512(y1));
-    const __m512i v = _mm512_slli_epi32(_mm512_add_epi32(w, _mm512_set1_epi32(window - (1 << 28))), 3);
-    return _mm512_cmple_epu32_mask(v, _mm512_set1_epi32(2 * window << 3));
+    return _mm512_mask_test_epi32_mask(mask, _mm512_add_epi32(w, _mm512_set1_epi32(window - (1 << 28))),
+                                       _mm512_set1_epi32(0x1FFFFFE0));
 }
 
 // The value whose low 29 bits the rounding test reads: y itself for
@@ -162,7 +161,7 @@ inline __m512d tested(__m512d y) {
 [[gnu::noinline]] __m512 other_lanes(__m512 r, __m512 xs, __m512d y0, __m512d y1, __mmask16& flagged) {
     const __mmask16 main = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
                            _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_GT_OQ);
-    flagged = near_boundary_normal(tested(y0), tested(y1)) & main;
+    flagged = static_cast<__mmask16>(main & ~clear_of_boundary(main, tested(y0), tested(y1)));
     r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_GE_OQ),
                            _mm512_set1_ps(__builtin_huge_valf()));
     r = _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_LE_OQ), _mm512_setzero_ps());
@@ -170,27 +169,34 @@ inline __m512d tested(__m512d y) {
 }
 
 // Sixteen lanes, from x[0..15] to y[0..15]; y == x is allowed (every
-// argument is read before any result is stored).
+// argument is read before any result is stored).  The reduction runs in
+// binary32 on all sixteen lanes at once, as exp2f's step 2 does: t = x +
+// 786432, t' = t - 786432 = m/16 and z = x - t', exact; z is then widened
+// (exact) half by half, and t's pattern zero-extended into 64-bit lanes by
+// one permute per half.
 inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
     const __m512 xs = _mm512_loadu_ps(x);
-    // Both halves widened from the one load (Clang 14, given a second
-    // load of the upper half, assembles it lane by lane).
-    const __m512d y0 = fast8(_mm512_cvtps_pd(_mm512_castps512_ps256(xs)), T0, T1);
-    const __m512d y1 =
-        fast8(_mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xs), 1))), T0, T1);
+    const __m512 shift = _mm512_set1_ps(exp2f_shift);
+    const __m512 t = _mm512_add_ps(xs, shift);
+    const __m512 z = _mm512_sub_ps(xs, _mm512_sub_ps(t, shift));
+    const __m512i tb = _mm512_castps_si512(t);
+    const __m512d z0 = _mm512_cvtps_pd(_mm512_castps512_ps256(z));
+    const __m512d z1 = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(z), 1)));
+    const __m512i t0 = _mm512_maskz_permutexvar_epi32(0x5555, _mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0), tb);
+    const __m512i t1 = _mm512_maskz_permutexvar_epi32(
+        0x5555, _mm512_set_epi32(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8), tb);
+    const __m512d y0 = fast8(z0, t0, T0, T1), y1 = fast8(z1, t1, T0, T1);
     const __m256 r0 = _mm512_cvtpd_ps(y0), r1 = _mm512_cvtpd_ps(y1);
     // Normal results of the main path: -126 <= x < 128 (NaN excluded).
     const __mmask16 normal = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
                              _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-126.0f), _CMP_GE_OQ);
-    __mmask16 flagged = 0;
-    if (normal == 0xFFFF) [[likely]] {
-        flagged = near_boundary_normal(y0, y1);
-        if (flagged == 0) [[likely]] {
-            _mm256_storeu_ps(y, r0);
-            _mm256_storeu_ps(y + 8, r1);
-            return;
-        }
+    const __mmask16 clear = clear_of_boundary(normal, y0, y1);
+    if (clear == 0xFFFF) [[likely]] {
+        _mm256_storeu_ps(y, r0);
+        _mm256_storeu_ps(y + 8, r1);
+        return;
     }
+    __mmask16 flagged = static_cast<__mmask16>(normal & ~clear);
     __m512 r = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r0)), _mm256_castps_pd(r1), 1));
     if (normal != 0xFFFF) r = other_lanes(r, xs, y0, y1, flagged);
     if (flagged != 0) {
