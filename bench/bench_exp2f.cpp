@@ -19,7 +19,9 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -111,7 +113,81 @@ std::vector<Scalar> scalars() {
     return v;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The latency, in cycles, of the instructions on the scalar routine's
+// dependent chains (see docs/performance.md, what bounds the scalar
+// routine): each benchmark runs a chain of 8 copies of one instruction (or
+// of a pair that returns to the same register file) per iteration, and the
+// counter "cycles" divides the time per copy by that of a chain of 64-bit
+// integer additions, which take one cycle each, timed at start-up.  VEX
+// forms, run only where the processor has AVX and FMA.
+#define EXP2F_CHAIN8(insn) insn "\n\t" insn "\n\t" insn "\n\t" insn "\n\t" insn "\n\t" insn "\n\t" insn "\n\t" insn
+#define EXP2F_CHAIN_LOOP(insn)                                                                 \
+    [](std::uint64_t iterations, double v) {                                                      \
+        __asm__ volatile("1:\n\t" EXP2F_CHAIN8(insn) "\n\tdec %1\n\tjnz 1b" : "+x"(v), "+r"(iterations) \
+                         :                                                                        \
+                         : "rax", "memory");                                                      \
+        benchmark::DoNotOptimize(v);                                                              \
+    }
+
+using ChainLoop = void (*)(std::uint64_t, double);
+
+double ns_per_cycle() {
+    static const double ns = [] {
+        const auto add_chain = [](std::uint64_t iterations) {
+            std::uint64_t v = 0;
+            __asm__ volatile("1:\n\t" EXP2F_CHAIN8("add $1, %0") "\n\tdec %1\n\tjnz 1b" : "+r"(v), "+r"(iterations));
+            benchmark::DoNotOptimize(v);
+        };
+        constexpr std::uint64_t n = 20000000;
+        double best = std::numeric_limits<double>::infinity();
+        for (int rep = 0; rep < 5; ++rep) {
+            const auto t0 = std::chrono::steady_clock::now();
+            add_chain(n);
+            const auto t1 = std::chrono::steady_clock::now();
+            best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count() / (8.0 * n));
+        }
+        return best;
+    }();
+    return ns;
+}
+
+void chain(benchmark::State& state, ChainLoop loop) {
+    // The pattern of a pointer to itself, so that a chain of loads stays on
+    // this word; as a double it is a small normal number, which no
+    // instruction above turns into a subnormal one within a chain.
+    static const void* word = &word;
+    const double start = std::bit_cast<double>(reinterpret_cast<std::uintptr_t>(&word));
+    constexpr std::uint64_t n = 1 << 16;
+    const double cycle = ns_per_cycle();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) loop(n, start);
+    const auto t1 = std::chrono::steady_clock::now();
+    const double copies = static_cast<double>(state.iterations()) * 8.0 * n;
+    state.counters["cycles"] = std::chrono::duration<double, std::nano>(t1 - t0).count() / copies / cycle;
+}
+
+void register_chains() {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx") || !__builtin_cpu_supports("fma")) return;
+    const std::pair<const char*, ChainLoop> chains[] = {
+        {"chain/vaddss", EXP2F_CHAIN_LOOP("vaddss %0, %0, %0")},
+        {"chain/vaddsd", EXP2F_CHAIN_LOOP("vaddsd %0, %0, %0")},
+        {"chain/vmulsd", EXP2F_CHAIN_LOOP("vmulsd %0, %0, %0")},
+        {"chain/vfmadd231sd", EXP2F_CHAIN_LOOP("vfmadd231sd %0, %0, %0")},
+        {"chain/vpaddq", EXP2F_CHAIN_LOOP("vpaddq %0, %0, %0")},
+        {"chain/vcvtss2sd+vcvtsd2ss", EXP2F_CHAIN_LOOP("vcvtss2sd %0, %0, %0\n\tvcvtsd2ss %0, %0, %0")},
+        {"chain/vmovq_to_gpr+load", EXP2F_CHAIN_LOOP("vmovq %0, %%rax\n\tvmovq (%%rax), %0")},
+        {"chain/vmovq_to_gpr+vmovq_to_xmm", EXP2F_CHAIN_LOOP("vmovq %0, %%rax\n\tvmovq %%rax, %0")},
+    };
+    for (const auto& [name, loop] : chains) benchmark::RegisterBenchmark(name, chain, loop);
+}
+#else
+void register_chains() {}
+#endif
+
 void register_all() {
+    register_chains();
     for (const Range& r : ranges) {
         for (const Scalar& impl : scalars()) {
             const std::string suffix = std::string("/") + impl.name + "/" + r.name;

@@ -105,15 +105,11 @@ namespace {
 // its main path, evaluated by the compiler.
 constexpr float exp2f_constant(float x) noexcept {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
+    if (exp2f_on_main_path(ix)) return exp2f_main_path(x);
     const uint32_t ax = ix & 0x7FFFFFFF;
-    if (ax > exp2f_tiny && ax < exp2f_main_limit) {
-        if (static_cast<int32_t>(ix) < static_cast<int32_t>(exp2f_big_or_special))
-            return exp2f_main_path(x);                                 // -150 < x < 128
-        return __builtin_bit_cast(float, exp2f_inf_or_nan);            // 128 <= x < 150: +inf
-    }
     if (ax <= exp2f_tiny) return 1.0f;                                 // x + 1, exactly 1
     if (ax > exp2f_inf_or_nan) return __builtin_bit_cast(float, ix | 0x00400000);  // NaN: quiet
-    if ((ix >> 31) == 0) return __builtin_bit_cast(float, exp2f_inf_or_nan);       // +inf, x >= 150
+    if ((ix >> 31) == 0) return __builtin_bit_cast(float, exp2f_inf_or_nan);       // +inf, x >= 128
     return 0.0f;                                                       // -inf, x <= -150
 }
 

@@ -103,6 +103,39 @@ inline constexpr uint32_t exp2f_tiny = 0x33000000;            // |x| <= 2^-25: t
 inline constexpr uint32_t exp2f_big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
 inline constexpr uint32_t exp2f_main_limit = 0x43160000;      // |x| < 150
 inline constexpr uint32_t exp2f_inf_or_nan = 0x7F800000;
+inline constexpr uint32_t exp2f_normal_limit = 0x42FC0000;    // |x| <= 126: normal results
+// Patterns of x, with the sign: above exp2f_small_results (x < -126) and
+// below exp2f_small_results_end (x > -150), the results below 2^-126
+// (subnormal ones, and the smallest normal where y rounds up to it).
+inline constexpr uint32_t exp2f_small_results = 0x80000000 | exp2f_normal_limit;
+inline constexpr uint32_t exp2f_small_results_end = 0x80000000 | exp2f_main_limit;
+
+// The main path, on the pattern ix of x: 2^-25 < |x| < 128, and
+// -150 < x <= -128, whose results are subnormal.  Every other argument is a
+// special case, whose result needs no evaluation.  Two tests: the unsigned
+// one takes 2^-25 < |x| < 150 (ax - (exp2f_tiny + 1) wraps to a large
+// value for ax <= exp2f_tiny), and the signed one x < 128 of them.
+constexpr bool exp2f_on_main_path(uint32_t ix) {
+    const uint32_t ax = ix & 0x7FFFFFFF;
+    return ax - (exp2f_tiny + 1) < exp2f_main_limit - (exp2f_tiny + 1) &&
+           static_cast<int32_t>(ix) < static_cast<int32_t>(exp2f_big_or_special);
+}
+
+// The main path split by the result's range, as the binary64 evaluations
+// classify it: 2^-25 < |x| <= 126, the normal results, by one unsigned
+// comparison; -150 < x < -126, the results below 2^-126; and
+// 126 < x < 128, the rest.  The three are disjoint and together are
+// exp2f_on_main_path.
+constexpr bool exp2f_normal_result(uint32_t ix) {
+    const uint32_t ax = ix & 0x7FFFFFFF;
+    return ax - (exp2f_tiny + 1) <= exp2f_normal_limit - (exp2f_tiny + 1);
+}
+constexpr bool exp2f_small_result(uint32_t ix) {
+    return ix - (exp2f_small_results + 1) < exp2f_small_results_end - (exp2f_small_results + 1);
+}
+constexpr bool exp2f_large_result(uint32_t ix) {
+    return ix - (exp2f_normal_limit + 1) < exp2f_big_or_special - (exp2f_normal_limit + 1);
+}
 
 // The table entry for t = x + exp2f_shift, scaled by 2^k, as one integer
 // addition: its pattern is

@@ -258,9 +258,9 @@ namespace {
 // The arguments with |x| > 126 or |x| <= 2^-25: the rest of the main path,
 // then the special ones.
 inline float beyond_126(float x, uint32_t ix) {
-    if (ix - (exp2f_small_results + 1) < exp2f_small_results_end - (exp2f_small_results + 1))
+    if (exp2f_small_result(ix))
         return small_results(x);  // -150 < x < -126
-    if (ix - (exp2f_normal_limit + 1) < exp2f_big_or_special - (exp2f_normal_limit + 1))
+    if (exp2f_large_result(ix))
         return static_cast<float>(exact_unrounded(x));  // 126 < x < 128
     return special(x, ix);
 }
@@ -269,23 +269,16 @@ inline float beyond_126(float x, uint32_t ix) {
 
 extern "C" float exp2f_exact(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
-    const uint32_t ax = ix & 0x7FFFFFFF;
 #if EXP2F_INTEGER_EVAL
-    // One unsigned comparison sends every 2^-25 < |x| < 150 this way
-    // (ax - (exp2f_tiny + 1) wraps to a large value for ax <= exp2f_tiny),
-    // and a signed one sends x < 128 to the main path: every argument of the
-    // main path, the subnormal range (-150, -128] included, takes the same
-    // two predictable branches.
-    if (ax - (exp2f_tiny + 1) < exp2f_main_limit - (exp2f_tiny + 1) &&
-        static_cast<int32_t>(ix) < static_cast<int32_t>(exp2f_big_or_special)) [[likely]]
+    // Every argument of the main path, the subnormal range (-150, -128]
+    // included, takes the same two predictable branches.
+    if (exp2f_on_main_path(ix)) [[likely]]
         return main_path(ix);
     return special(x, ix);
 #else
-    // One unsigned comparison sends every 2^-25 < |x| <= 126 this way
-    // (ax - (exp2f_tiny + 1) wraps to a large value for ax <= exp2f_tiny):
-    // the normal results, rounded by a conversion.  The rest of the main
-    // path, results below 2^-126 included, is classified after it.
-    if (ax - (exp2f_tiny + 1) <= exp2f_normal_limit - (exp2f_tiny + 1)) [[likely]]
+    // The normal results first, rounded by a conversion; the rest of the
+    // main path, results below 2^-126 included, is classified after it.
+    if (exp2f_normal_result(ix)) [[likely]]
         return static_cast<float>(exact_unrounded(x));
     return beyond_126(x, ix);
 #endif

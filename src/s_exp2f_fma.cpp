@@ -96,19 +96,18 @@ namespace {
 
 extern "C" float exp2f_fast(float x) EXP2F_NOTHROW {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
-    const uint32_t ax = ix & 0x7FFFFFFF;
     // 2^-25 < |x| <= 126, the normal results, by one unsigned comparison
     // (as in exp2f_exact); then the rest of the main path, -150 < x < -126
     // and 126 < x < 128; every other argument is the exact steps'.
-    if (ax - (exp2f_tiny + 1) <= exp2f_normal_limit - (exp2f_tiny + 1)) [[likely]] {
+    if (exp2f_normal_result(ix)) [[likely]] {
         const double y = fast_unrounded(x);
         if (!fast_decides_normal(y)) [[unlikely]]
             return exp2f_exact(x);
         return static_cast<float>(y);
     }
-    if (ix - (exp2f_small_results + 1) < exp2f_small_results_end - (exp2f_small_results + 1))
+    if (exp2f_small_result(ix))
         return fast_small_results(x);
-    if (ix - (exp2f_normal_limit + 1) < exp2f_big_or_special - (exp2f_normal_limit + 1)) {
+    if (exp2f_large_result(ix)) {
         const double y = fast_unrounded(x);
         if (!fast_decides_normal(y)) [[unlikely]]
             return exp2f_exact(x);

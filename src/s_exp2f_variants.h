@@ -47,17 +47,6 @@ EXP2F_LOCAL float exp2f_fast(float x) EXP2F_NOTHROW;
 
 namespace {
 
-// Patterns above this one, of negative x < -126, have results below 2^-126:
-// subnormal ones, and the smallest normal where y rounds up to it.
-constexpr uint32_t exp2f_small_results = 0xC2FC0000;
-// |x| <= 126 (the pattern without its sign): with |x| > 2^-25, the
-// arguments of the main path whose results are normal, and the only ones
-// of either sign.
-constexpr uint32_t exp2f_normal_limit = 0x42FC0000;
-// -150 (0xC3160000): -150 < x < -126 are the patterns strictly between
-// exp2f_small_results and this one.
-constexpr uint32_t exp2f_small_results_end = 0x80000000 | exp2f_main_limit;
-
 // 2^-97: y + 2^-97 (binary64) rounds y to a multiple of 2^-149, see
 // narrow_small().
 constexpr double exp2f_subnormal_shift = 0x1p-97;

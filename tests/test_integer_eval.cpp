@@ -22,13 +22,6 @@ namespace {
 
 namespace ie = exp2f_integer;
 
-bool on_main_path(std::uint32_t ix) {
-    const std::uint32_t ax = ix & 0x7FFFFFFF;
-    if (ax <= exp2f_tiny) return false;
-    if (ax < exp2f_big_or_special) return true;
-    return ax < exp2f_inf_or_nan && (ix >> 31) != 0 && ax < exp2f_main_limit;  // -150 < x <= -128
-}
-
 // r, the binary64 value of the algorithm's steps before the scaling by 2^k,
 // as the integer r 2^62 (r is in (0.69, 1.39) with 53 significant bits).
 std::uint64_t r_times_2_62(float x) {
@@ -50,7 +43,7 @@ TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchTheFloatingPoi
         std::uint64_t n_args = 0, n_und = 0, n_und_sub = 0, n_beyond = 0, n_wrong = 0, worst = 0;
         for (std::uint32_t i = 0; i < exp2f_sweep::chunk_size; ++i) {
             const std::uint32_t ix = c * exp2f_sweep::chunk_size + i;
-            if (!on_main_path(ix)) continue;
+            if (!exp2f_on_main_path(ix)) continue;
             ++n_args;
             const float x = std::bit_cast<float>(ix);
             const std::uint64_t want_n = r_times_2_62(x);
@@ -98,7 +91,7 @@ TEST(IntegerEvaluation, ReductionInBinary32EqualsTheReductionOnTheFields) {
         std::uint64_t n = 0;
         for (std::uint32_t i = 0; i < exp2f_sweep::chunk_size; ++i) {
             const std::uint32_t ix = c * exp2f_sweep::chunk_size + i;
-            if (!on_main_path(ix)) continue;
+            if (!exp2f_on_main_path(ix)) continue;
             const ie::Reduction a = ie::reduce_fields(ix), b = ie::reduce_binary32(ix);
             if ((a.m != b.m || a.Z != b.Z) && n++ == 0) first = ix;
         }
