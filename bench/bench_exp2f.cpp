@@ -34,11 +34,16 @@
 
 #include "exp2f.h"
 #include "s_exp2f_variants.h"
+#include "bench_arguments.h"
 
 namespace {
 
+using exp2f_bench::arguments;
+using exp2f_bench::count;
+using exp2f_bench::Range;
+using exp2f_bench::ranges;
+
 using Fn = float (*)(float);
-constexpr std::size_t count = 4096;
 
 Fn platform_exp2f() {
     static Fn fn = [] {
@@ -48,30 +53,6 @@ Fn platform_exp2f() {
     return fn;
 }
 
-struct Range {
-    const char* name;
-    float lo, hi;
-    bool specials;  // one argument in 8 replaced by a special value
-};
-const Range ranges[] = {
-    {"[-1,1]", -1, 1, false},
-    {"[-20,20]", -20, 20, false},
-    {"[-150,-126]", -150, -126, false},  // subnormal results
-    {"mix", -20, 20, true},
-};
-
-std::vector<float> arguments(const Range& r) {
-    std::mt19937 rng(12345);
-    std::uniform_real_distribution<float> dist(r.lo, r.hi);
-    const float special[] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1000.0f,
-                             -1000.0f, 0.0f, 0x1p-30f, 128.0f};
-    std::vector<float> v(count);
-    for (float& x : v) {
-        x = dist(rng);
-        if (r.specials && rng() % 8 == 0) x = special[rng() % 8];
-    }
-    return v;
-}
 
 void throughput(benchmark::State& state, Fn fn, const Range& r) {
     if (!fn) return state.SkipWithError("platform exp2f not found");

@@ -3,8 +3,7 @@
 // forced, beside glibc's vector exp2f of 8 lanes (AVX2, _ZGVdN8v_exp2f)
 // and 16 lanes (AVX-512, _ZGVeN16v_exp2f) from libmvec.so.1, taken by
 // dlsym where the library and the processor have them.  The arguments are
-// those of the scalar benchmarks (bench_exp2f.cpp): the same ranges, seed
-// and distribution.
+// those of the scalar benchmarks (bench_arguments.h).
 //
 // Each benchmark times its own runs too, and at exit a summary gives, per
 // range, the median ns per element of those runs and the ratios to the two
@@ -28,35 +27,16 @@
 
 #include "exp2f.h"
 #include "exp2f_array.h"
+#include "bench_arguments.h"
 
 namespace {
 
-constexpr std::size_t count = 4096;
+using exp2f_bench::arguments;
+using exp2f_bench::count;
+using exp2f_bench::Range;
+using exp2f_bench::ranges;
 
-struct Range {
-    const char* name;
-    float lo, hi;
-    bool specials;  // one argument in 8 replaced by a special value
-};
-const Range ranges[] = {
-    {"[-1,1]", -1, 1, false},
-    {"[-20,20]", -20, 20, false},
-    {"[-150,-126]", -150, -126, false},  // subnormal results
-    {"mix", -20, 20, true},
-};
 
-std::vector<float> arguments(const Range& r) {
-    std::mt19937 rng(12345);
-    std::uniform_real_distribution<float> dist(r.lo, r.hi);
-    const float special[] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1000.0f,
-                             -1000.0f, 0.0f, 0x1p-30f, 128.0f};
-    std::vector<float> v(count);
-    for (float& x : v) {
-        x = dist(rng);
-        if (r.specials && rng() % 8 == 0) x = special[rng() % 8];
-    }
-    return v;
-}
 
 #if defined(__x86_64__)
 // glibc's vector exp2f, called over the array.  count is a multiple of 16.
