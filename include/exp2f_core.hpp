@@ -34,14 +34,16 @@
 #include <stdint.h>
 
 // Nothing here may be fused into a multiply-add.  The library compiles
-// itself with -ffp-contract=off.  For a consumer's run-time calls of
-// exp2f_constexpr the functions below turn contraction off for themselves:
-// under Clang with a pragma at the top of each body (which Clang's
-// -ffp-contract=fast overrides), under GCC, which contracts across
-// statements by default wherever the target has FMA, with the optimize
-// attribute (so GCC does not inline exp2f_main_path into a caller compiled
-// with other options; the library's own copy, in internal mode, carries no
-// attribute).  Constant evaluation never fuses.
+// itself with -ffp-contract=off.  exp2f_constexpr evaluates these steps at
+// compile time only (at run time it calls exp2f), and constant evaluation
+// never fuses; code outside the library that runs them at run time (the
+// tests' reference for the exceptions of the main path) gets them with
+// contraction turned off by the functions themselves: under Clang with a
+// pragma at the top of each body (which Clang's -ffp-contract=fast
+// overrides), under GCC, which contracts across statements by default
+// wherever the target has FMA, with the optimize attribute (so GCC does not
+// inline exp2f_main_path into a caller compiled with other options; the
+// library's own copy, in internal mode, carries no attribute).
 #if !defined(EXP2F_CORE_NO_CONTRACT) && defined(__clang__)
 #define EXP2F_CORE_NO_CONTRACT _Pragma("clang fp contract(off)")
 #elif !defined(EXP2F_CORE_NO_CONTRACT)

@@ -123,7 +123,8 @@
 //   falls back on exp2f_exact (s_exp2f_variants.h).  On targets without
 //   binary64 hardware each binary64 operation would be a call of a general
 //   software floating-point routine (with a single-precision FPU too);
-//   there the integer evaluation in exp2f_integer.h evaluates the
+//   there the integer evaluation (exp2f_fixed_point.h, with its exact
+//   steps in exp2f_exact_steps.h) evaluates the
 //   polynomial in 32-bit fixed point with a proven error bound, decides the
 //   rounding from it wherever the bound allows (for all but 0.1% of the
 //   main path's arguments), and otherwise carries out the same binary64
@@ -184,7 +185,7 @@ inline T opaque(T v) {
 // binary64 operations (seven multiplications, four additions and the two
 // conversions), and where the hardware has none each is a call of a general
 // software routine, whether or not binary32 is in hardware.  There the
-// integer evaluation in exp2f_integer.h gives the same bits in a fraction of
+// integer evaluation (exp2f_fixed_point.h) gives the same bits in a fraction of
 // the instructions.  On ARM, bit 3 of __ARM_FP says double precision (an
 // FPU with single precision only, such as the Cortex-M4F's FPv4-SP or the
 // Cortex-M33's FPv5-SP, sets bit 2 alone; -mfloat-abi=soft defines
