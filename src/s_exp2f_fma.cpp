@@ -44,9 +44,8 @@ inline double fused(double a, double b, double c) { return __builtin_fma(a, b, c
 // Q = c1 + c2 z + (c3 + c4 z) z^2, in three fused operations and three
 // products.
 inline double fast_unrounded(float x) {
-    const float t = x + exp2f_shift;
-    const double b = scaled_entry(t);
-    const double z = static_cast<double>(x - (t - exp2f_shift));
+    const exp2f_reduced r = reduce(x);
+    const double b = r.s, z = r.z;
     const double a = b * z;
     const double z2 = z * z;
     const double q = fused(fused(static_cast<double>(exp2f_c4), z, static_cast<double>(exp2f_c3)), z2,
@@ -84,6 +83,15 @@ inline bool fast_decides_small(double y) {
 }  // namespace
 
 namespace {
+// A result of 2^-126 or more (2^-25 < |x| <= 126, or 126 < x < 128):
+// rounded by the conversion where the test decides.
+inline float fast_normal_result(float x) {
+    const double y = fast_unrounded(x);
+    if (!fast_decides_normal(y)) [[unlikely]]
+        return exp2f_exact(x);
+    return static_cast<float>(y);
+}
+
 // -150 < x < -126: results below 2^-126.  A function of its own, reached
 // by one jump, with no branch inside but the rounding test's.
 [[gnu::noinline]] float fast_small_results(float x) {
@@ -99,20 +107,12 @@ extern "C" float exp2f_fast(float x) EXP2F_NOTHROW {
     // 2^-25 < |x| <= 126, the normal results, by one unsigned comparison
     // (as in exp2f_exact); then the rest of the main path, -150 < x < -126
     // and 126 < x < 128; every other argument is the exact steps'.
-    if (exp2f_normal_result(ix)) [[likely]] {
-        const double y = fast_unrounded(x);
-        if (!fast_decides_normal(y)) [[unlikely]]
-            return exp2f_exact(x);
-        return static_cast<float>(y);
-    }
+    if (exp2f_normal_result(ix)) [[likely]]
+        return fast_normal_result(x);
     if (exp2f_small_result(ix))
         return fast_small_results(x);
-    if (exp2f_large_result(ix)) {
-        const double y = fast_unrounded(x);
-        if (!fast_decides_normal(y)) [[unlikely]]
-            return exp2f_exact(x);
-        return static_cast<float>(y);
-    }
+    if (exp2f_large_result(ix))
+        return fast_normal_result(x);
     return exp2f_exact(x);
 }
 

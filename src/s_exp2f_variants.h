@@ -72,15 +72,23 @@ inline double scaled_entry(float t) {
 #endif
 }
 
+// The reduction that both evaluations share: s, the table entry times 2^k,
+// and z = x - m/16 (exact, widened exactly), from t = x + exp2f_shift.
+struct exp2f_reduced {
+    double s, z;
+};
+inline exp2f_reduced reduce(float x) {
+    const float t = x + exp2f_shift;
+    return {scaled_entry(t), static_cast<double>(x - (t - exp2f_shift))};
+}
+
 // Steps 2 to 4 of the exact steps: y, whose rounding to binary32 is the
 // result (the operations of exp2f_main_path in exp2f_core.hpp, with s
 // formed by scaled_entry).  Used by s_exp2f.cpp, whose build allows no
 // fused operation; the fast evaluation's file never calls it.
 inline double exact_unrounded(float x) {
-    const float t = x + exp2f_shift;
-    const double s = scaled_entry(t);
-    const double z = static_cast<double>(x - (t - exp2f_shift));
-    return exp2f_evaluate(s, z);
+    const exp2f_reduced r = reduce(x);
+    return exp2f_evaluate(r.s, r.z);
 }
 
 // The binary32 value whose pattern is the low 32 bits of d's.  Taken as
