@@ -22,6 +22,8 @@ import { pathToFileURL } from "node:url";
 import vm from "node:vm";
 import { isMainThread, parentPort, Worker, workerData } from "node:worker_threads";
 
+import { digest } from "./browser/checks.mjs";  // the committed digests' FNV-1a-64, as 16 hex digits
+
 const [folder, samplesFile, modelFile] = process.argv.slice(2);
 if (isMainThread && (!folder || !samplesFile)) {
     process.stderr.write("test_exp2f_module.mjs: usage: node test_exp2f_module.mjs FOLDER SAMPLE_DIGESTS_H [MODEL_DIGEST]\n");
@@ -36,22 +38,6 @@ function check(ok, what) {
 const hex = (b) => "0x" + (b >>> 0).toString(16).padStart(8, "0");
 const bitsOf = (x) => new Uint32Array(Float32Array.of(x).buffer)[0];
 const floatOf = (b) => new Float32Array(Uint32Array.of(b).buffer)[0];
-
-// FNV-1a-64 over 32-bit words, NaNs folded to 0x7fc00000 (model/digest.h),
-// on the two 32-bit halves of the state: the prime is 2^40 + 0x1b3.
-function digest(words, h = { hi: 0xcbf29ce4, lo: 0x84222325 }) {
-    let { hi, lo } = h;
-    for (let i = 0; i < words.length; i++) {
-        let w = words[i];
-        if ((w & 0x7fffffff) > 0x7f800000) w = 0x7fc00000;
-        lo = (lo ^ w) >>> 0;
-        const t = lo * 0x1b3;
-        hi = (Math.imul(hi, 0x1b3) + Math.floor(t / 4294967296) + (lo << 8)) >>> 0;
-        lo = t >>> 0;
-    }
-    return { hi, lo };
-}
-const digestHex = (d) => d.hi.toString(16).padStart(8, "0") + d.lo.toString(16).padStart(8, "0");
 
 // A worker: the digests of chunks first, first + step, ... against the
 // model's; posts the indices of the chunks that differ.
@@ -69,7 +55,7 @@ if (!isMainThread) {
         for (let i = 0; i < size; i++) patterns[i] = c * size + i;
         simd.exp2fArray(xs, ys);
         scalar.exp2fArray(xs, ysScalar);
-        if (digestHex(digest(words)) !== workerData.model[c]) wrong.push(c);
+        if (digest(words) !== workerData.model[c]) wrong.push(c);
         for (let i = 0; i < size; i++) {
             // Equal bits, or NaNs both (WebAssembly leaves NaN payloads to the engine).
             if (words[i] !== wordsScalar[i] && !(ys[i] !== ys[i] && ysScalar[i] !== ysScalar[i])) {
@@ -119,10 +105,10 @@ for (const [name, { exp2f, exp2fArray }] of variants) {
         const patterns = new Uint32Array(s.count);
         for (let i = 0; i < s.count; i++) patterns[i] = (s.first + i * s.stride) >>> 0;
         const xs = new Float32Array(patterns.buffer);
-        const batch = digestHex(digest(new Uint32Array(exp2fArray(xs).buffer)));
+        const batch = digest(new Uint32Array(exp2fArray(xs).buffer));
         const one = new Float32Array(s.count);
         for (let i = 0; i < s.count; i++) one[i] = exp2f(xs[i]);
-        const scalar = digestHex(digest(new Uint32Array(one.buffer)));
+        const scalar = digest(new Uint32Array(one.buffer));
         if (batch !== s.digest || scalar !== s.digest) wrong.push(`${s.what}: exp2fArray ${batch}, exp2f ${scalar}, the model's ${s.digest}`);
     }
     check(wrong.length === 0, `${name}: exp2fArray and exp2f give the model's digests on the ${samples.length} samples${wrong.length ? "; " + wrong.join("; ") : ""}`);

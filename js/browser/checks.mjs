@@ -4,8 +4,10 @@
 // all 2^32 patterns and the edges of every range), and pinned results.
 
 // FNV-1a-64 over 32-bit words, NaNs folded to 0x7fc00000 (model/digest.h),
-// on the two 32-bit halves of the state: the prime is 2^40 + 0x1b3.
-function digest(words) {
+// on the two 32-bit halves of the state: the prime is 2^40 + 0x1b3.  As 16
+// hex digits.  (Node's test of the module, test_exp2f_module.mjs, uses it
+// too.)
+export function digest(words) {
     let hi = 0xcbf29ce4, lo = 0x84222325;
     for (let i = 0; i < words.length; i++) {
         let w = words[i];
