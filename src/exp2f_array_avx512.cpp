@@ -9,14 +9,15 @@
 // is exp2f's bits.  Compiled with -mavx512f -mfma and no other AVX-512
 // extension, whatever the consumer's flags.
 //
-// Reduction and table entry: exp2f's step 2 in binary32, sixteen lanes in
-// one vector, t = x + 786432, z = x - (t - 786432), exact, so the same m
-// and z as exp2f's; the pattern of t is 0x49400000 + m.  z is widened
-// (exact).  The scaled entry B = s * 2^k (s = exp2f_table[j + 8]) is
-// exp2f_scaled_table[m & 15] + (pattern(t) << 48) modulo 2^64, with t's
-// pattern zero-extended (exp2f_constants.h): the 16 words live in two
-// registers, and one two-source permute indexed by t's pattern (its bits
-// 0-3, m & 15) picks the word.
+// Reduction and table entry: exp2f's step 2 in binary64, on x widened
+// (exactly) as it is loaded, eight lanes per vector: t = x + 1.5 * 2^48,
+// z = x - (t - 1.5 * 2^48), exact, so the same m and z as exp2f's; the low
+// 16 bits of t's pattern are those of m, as are those of exp2f's binary32
+// t (0x49400000 + m).  The scaled entry B = s * 2^k (s =
+// exp2f_table[j + 8]) is exp2f_scaled_table[m & 15] + (pattern(t) << 48)
+// modulo 2^64 (exp2f_constants.h): the 16 words live in two registers, and
+// one two-source permute indexed by t's pattern (its bits 0-3, m & 15)
+// picks the word.
 //
 // The fast evaluation:
 //     A = B * z                        (rounded)
@@ -122,8 +123,8 @@ constexpr Words table_words = [] {
     return t;
 }();
 
-// Eight lanes: y of the fast evaluation, from z (widened) and the pattern
-// of t, zero-extended into each 64-bit lane.
+// Eight lanes: y of the fast evaluation, from z and the pattern of t in
+// each 64-bit lane (only its low 16 bits matter).
 inline __m512d fast8(__m512d z, __m512i tb, __m512d T0, __m512d T1) {
     const __m512d B = _mm512_castsi512_pd(
         _mm512_add_epi64(_mm512_castpd_si512(_mm512_permutex2var_pd(T0, tb, T1)), _mm512_slli_epi64(tb, 48)));
@@ -170,22 +171,25 @@ inline __m512d tested(__m512d y) {
 
 // Sixteen lanes, from x[0..15] to y[0..15]; y == x is allowed (every
 // argument is read before any result is stored).  The reduction runs in
-// binary32 on all sixteen lanes at once, as exp2f's step 2 does: t = x +
-// 786432, t' = t - 786432 = m/16 and z = x - t', exact; z is then widened
-// (exact) half by half, and t's pattern zero-extended into 64-bit lanes by
-// one permute per half.
+// binary64 on each half, widened by the load itself: t = x + 1.5 * 2^48,
+// t' = t - 1.5 * 2^48 = m/16 and z = x - t', exact (binary64 values in
+// [2^48, 2^49) are spaced 1/16, so the sum rounds 16x to the nearest
+// integer m, ties to even, the m of exp2f's step 2, and z is its z).  The
+// pattern of t is pattern(1.5 * 2^48) + m, whose low 52 bits are zero, so
+// its low four bits are m's and its low 16 bits those of t's binary32
+// pattern in exp2f's step 2: the table index and the scale come from the
+// 64-bit lanes as they are.  (The binary32 reduction on all sixteen lanes
+// needs the widening of z, one extraction and two permutes that spread t's
+// pattern into 64-bit lanes: more of the operations that bound this loop.)
 inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
     const __m512 xs = _mm512_loadu_ps(x);
-    const __m512 shift = _mm512_set1_ps(exp2f_shift);
-    const __m512 t = _mm512_add_ps(xs, shift);
-    const __m512 z = _mm512_sub_ps(xs, _mm512_sub_ps(t, shift));
-    const __m512i tb = _mm512_castps_si512(t);
-    const __m512d z0 = _mm512_cvtps_pd(_mm512_castps512_ps256(z));
-    const __m512d z1 = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(z), 1)));
-    const __m512i t0 = _mm512_maskz_permutexvar_epi32(0x5555, _mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0), tb);
-    const __m512i t1 = _mm512_maskz_permutexvar_epi32(
-        0x5555, _mm512_set_epi32(15, 15, 14, 14, 13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8), tb);
-    const __m512d y0 = fast8(z0, t0, T0, T1), y1 = fast8(z1, t1, T0, T1);
+    const __m512d x0 = _mm512_cvtps_pd(_mm256_loadu_ps(x));
+    const __m512d x1 = _mm512_cvtps_pd(_mm256_loadu_ps(x + 8));
+    const __m512d shift = _mm512_set1_pd(0x1.8p48);
+    const __m512d t0 = _mm512_add_pd(x0, shift), t1 = _mm512_add_pd(x1, shift);
+    const __m512d z0 = _mm512_sub_pd(x0, _mm512_sub_pd(t0, shift));
+    const __m512d z1 = _mm512_sub_pd(x1, _mm512_sub_pd(t1, shift));
+    const __m512d y0 = fast8(z0, _mm512_castpd_si512(t0), T0, T1), y1 = fast8(z1, _mm512_castpd_si512(t1), T0, T1);
     const __m256 r0 = _mm512_cvtpd_ps(y0), r1 = _mm512_cvtpd_ps(y1);
     // Normal results of the main path: -126 <= x < 128 (NaN excluded).
     const __mmask16 normal = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
