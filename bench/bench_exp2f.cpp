@@ -5,8 +5,8 @@
 //   latency     each argument depends on the previous result, so calls
 //               cannot overlap
 //   (both for exp2f as the library dispatches it, for each scalar variant
-//   called directly, "exact" and, where the processor has FMA, "fast", and
-//   for the platform's)
+//   called directly, "exact", "fast" where the processor has FMA and
+//   "fast_avx512" where it has AVX-512F and DQ, and for the platform's)
 //
 // The platform's exp2f is loaded from its libm with dlopen, since this
 // library's definition takes the name exp2f in this program.  Both scalar
@@ -87,6 +87,8 @@ std::vector<Scalar> scalars() {
 #if EXP2F_FAST_ENTRY == 1
     __builtin_cpu_init();
     if (__builtin_cpu_supports("fma")) v.push_back({"fast", &exp2f_fast});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+        v.push_back({"fast_avx512", &exp2f_fast_avx512});
 #elif EXP2F_FAST_ENTRY == 2
     v.push_back({"fast", &exp2f_fast});
 #endif
@@ -109,6 +111,20 @@ std::vector<Scalar> scalars() {
                          :                                                                        \
                          : "rax", "memory");                                                      \
         benchmark::DoNotOptimize(v);                                                              \
+    }
+
+// The same with two 512-bit registers for a table (zmm16 and zmm17, which
+// this file, compiled without AVX-512, never allocates, so they need not be
+// named as clobbered: its compiler refuses the names), upper halves cleared
+// on exit.
+#define EXP2F_CHAIN_LOOP_ZMM(insn)                                                                        \
+    [](std::uint64_t iterations, double v) {                                                              \
+        __asm__ volatile("vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n"         \
+                         "1:\n\t" EXP2F_CHAIN8(insn) "\n\tdec %1\n\tjnz 1b\n\tvzeroupper"              \
+                         : "+x"(v), "+r"(iterations)                                                      \
+                         :                                                                                \
+                         : "memory");                                                                     \
+        benchmark::DoNotOptimize(v);                                                                      \
     }
 
 using ChainLoop = void (*)(std::uint64_t, double);
@@ -160,8 +176,24 @@ void register_chains() {
         {"chain/vcvtss2sd+vcvtsd2ss", EXP2F_CHAIN_LOOP("vcvtss2sd %0, %0, %0\n\tvcvtsd2ss %0, %0, %0")},
         {"chain/vmovq_to_gpr+load", EXP2F_CHAIN_LOOP("vmovq %0, %%rax\n\tvmovq (%%rax), %0")},
         {"chain/vmovq_to_gpr+vmovq_to_xmm", EXP2F_CHAIN_LOOP("vmovq %0, %%rax\n\tvmovq %%rax, %0")},
+        // An integer operation on a binary64 value and back (the scale 2^k
+        // added to a pattern): the pair against the two alone.
+        {"chain/vaddsd+vpaddq", EXP2F_CHAIN_LOOP("vaddsd %0, %0, %0\n\tvpaddq %0, %0, %0")},
     };
     for (const auto& [name, loop] : chains) benchmark::RegisterBenchmark(name, chain, loop);
+    // What an AVX-512 reduction and table entry would take (EVEX forms):
+    // vreducess, which gives z from x in one instruction, and the entry by a
+    // two-source permute of the table held in two registers, indexed by t's
+    // register, then 2^k added and the first product.
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512dq")) return;
+    const std::pair<const char*, ChainLoop> avx512_chains[] = {
+        {"chain/vreducess", EXP2F_CHAIN_LOOP("vreducess $0x4c, %0, %0, %0")},
+        {"chain/vpermi2pd_zmm", EXP2F_CHAIN_LOOP_ZMM("vpermi2pd %%zmm17, %%zmm16, %g0")},
+        {"chain/vpermi2pd_zmm+vpaddq", EXP2F_CHAIN_LOOP_ZMM("vpermi2pd %%zmm17, %%zmm16, %g0\n\tvpaddq %0, %0, %0")},
+        {"chain/vaddss+vpermi2pd_zmm+vpaddq+vmulsd",
+         EXP2F_CHAIN_LOOP_ZMM("vaddss %0, %0, %0\n\tvpermi2pd %%zmm17, %%zmm16, %g0\n\tvpaddq %0, %0, %0\n\tvmulsd %0, %0, %0")},
+    };
+    for (const auto& [name, loop] : avx512_chains) benchmark::RegisterBenchmark(name, chain, loop);
 }
 #else
 void register_chains() {}

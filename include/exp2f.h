@@ -79,9 +79,10 @@ extern "C" {
  * Rounding modes: in round-to-nearest (the default) the result is the
  * library's fixed bits.  The routine does not change the mode.  Where it
  * evaluates in hardware floating point (x86-64, AArch64, ARM with an FPU)
- * each operation rounds in the caller's mode, so in the other modes a
- * result may be the neighbour of the fixed one, and overflow gives
- * FLT_MAX when rounding downward or toward zero.  Where it evaluates in
+ * each operation rounds in the caller's mode (but the reduction on x86-64
+ * processors with AVX-512, which rounds to nearest in every mode), so in
+ * the other modes a result may be the neighbour of the fixed one, and
+ * overflow gives FLT_MAX when rounding downward or toward zero.  Where it evaluates in
  * integer arithmetic (targets without binary64 hardware) the main path
  * ignores the mode, and software floating point always rounds to nearest:
  * without an FPU (armel, Cortex-M0/M3, RV32IMAC) every result is the fixed

@@ -48,7 +48,9 @@
 //      denormals-are-zero setting can change, giving the round-to-nearest
 //      bits of the conversion in every such environment.
 //
-// Fast evaluation (s_exp2f_fma.cpp; exp2f where the processor has FMA)
+// Fast evaluation (exp2f_fast_steps.h, built in s_exp2f_fma.cpp and, with
+// the same t, z and s formed by AVX-512 instructions, in s_exp2f_avx512.cpp;
+// exp2f where the processor has FMA)
 //   The same t, z and s (called B there), and with Q = c1 + c2 z + (c3 +
 //   c4 z) z^2 evaluated as fma(fma(c4, z, c3), z*z, fma(c2, z, c1)):
 //        y' = fma(B * z, Q, B)
@@ -111,7 +113,7 @@
 //   Every step is one IEEE operation rounded to nearest, ties to even, in the
 //   width written.  The library target compiles this file with
 //   -ffp-contract=off (no fused multiply-add) and without fast-math, and
-//   never with -mfma (only s_exp2f_fma.cpp is); builds that would evaluate
+//   never with -mfma (only s_exp2f_fma.cpp and s_exp2f_avx512.cpp are); builds that would evaluate
 //   in a wider format (x87) are refused below.
 //
 // Evaluations of the main path, one result
@@ -119,8 +121,9 @@
 //   arithmetic, the operations of exp2f_main_path (exp2f_core.hpp, which
 //   exp2f_constexpr evaluates) with step 5 for x < -126 made independent of
 //   flush-to-zero.  Where the processor has FMA (x86-64 with glibc, chosen once per
-//   process; AArch64 always) exp2f is the fast evaluation above, which
-//   falls back on exp2f_exact (s_exp2f_variants.h).  On targets without
+//   process, its AVX-512 build where the processor has AVX-512F and DQ;
+//   AArch64 always) exp2f is the fast evaluation above, which falls back on
+//   exp2f_exact (s_exp2f_variants.h).  On targets without
 //   binary64 hardware each binary64 operation would be a call of a general
 //   software floating-point routine (with a single-precision FPU too);
 //   there the integer evaluation (exp2f_fixed_point.h, with its exact
@@ -295,7 +298,8 @@ extern "C" float exp2f_exact(float x) EXP2F_NOTHROW {
 // model itself, and it must need nothing that is set up later: neither
 // sanitizer instrumentation nor the stack protector's canary (thread-local
 // storage), both of which the attributes keep out.  __builtin_cpu_supports
-// reports FMA only where the operating system also saves the AVX state.
+// reports FMA only where the operating system also saves the AVX state, and
+// AVX-512F and DQ only where it saves the opmask and ZMM state too.
 #if defined(__has_attribute) && __has_attribute(no_stack_protector)
 #define EXP2F_RESOLVER_ATTRIBUTES __attribute__((no_stack_protector, no_sanitize("address", "thread", "undefined")))
 #else
@@ -307,6 +311,8 @@ using exp2f_variant_fn = float (*)(float);
 // attribute's name only to such a definition.)
 EXP2F_RESOLVER_ATTRIBUTES EXP2F_LOCAL exp2f_variant_fn exp2f_resolve(void) {
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+        return exp2f_fast_avx512;
     return __builtin_cpu_supports("fma") ? exp2f_fast : exp2f_exact;
 }
 float exp2f_local(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));

@@ -8,12 +8,16 @@
 //   0  the exact steps alone (every target but the two below, and any build
 //      with the integer evaluation);
 //   1  chosen once per process by a GNU indirect function (x86-64 ELF with
-//      glibc): the fast evaluation where the processor has FMA, the exact
-//      steps elsewhere; the resolver runs while the program's relocations
-//      are processed, before any constructor, in dynamic, static and
+//      glibc): the fast evaluation with its reduction formed by AVX-512
+//      instructions (s_exp2f_avx512.cpp) where the processor has AVX-512F
+//      and AVX-512DQ, the fast evaluation where it has FMA, the exact steps
+//      elsewhere; the resolver runs while the program's relocations are
+//      processed, before any constructor, in dynamic, static and
 //      static-pie programs alike;
 //   2  the fast evaluation (AArch64 ELF, where FMA is part of the base
-//      architecture).
+//      architecture);
+//   3  the AVX-512 build of the fast evaluation (x86-64: the tests' build
+//      of that variant as exp2f).
 // A build may set it to 0 (-DEXP2F_FAST_ENTRY=0) to keep the exact steps.
 #pragma once
 
@@ -38,10 +42,17 @@
 extern "C" {
 // exp2f by the exact steps: every argument, special values included.
 EXP2F_LOCAL float exp2f_exact(float x) EXP2F_NOTHROW;
-#if EXP2F_FAST_ENTRY
+#if EXP2F_FAST_ENTRY == 1 || EXP2F_FAST_ENTRY == 2 || (EXP2F_FAST_ENTRY == 3 && defined(__x86_64__))
 // exp2f by the fast evaluation (only on a processor with FMA); every
 // argument, special values and undecided roundings by way of exp2f_exact.
 EXP2F_LOCAL float exp2f_fast(float x) EXP2F_NOTHROW;
+// Its part for -150 < x < -126 (results below 2^-126), for both builds.
+EXP2F_LOCAL float exp2f_fast_small(float x) EXP2F_NOTHROW;
+#endif
+#if defined(__x86_64__) && (EXP2F_FAST_ENTRY == 1 || EXP2F_FAST_ENTRY == 3)
+// The same with its reduction formed by AVX-512 instructions (only on a
+// processor with AVX-512F and AVX-512DQ): the same bits.
+EXP2F_LOCAL float exp2f_fast_avx512(float x) EXP2F_NOTHROW;
 #endif
 }
 

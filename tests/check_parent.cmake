@@ -12,8 +12,9 @@
 #     control register unchanged after loading it, and this library's bits;
 #   - neither the library nor the consumer linked with it statically (under
 #     link-time optimisation in the ipo row) holds a fused multiply-add
-#     outside the fast evaluations (the scalar routine's exp2f_fast and its
-#     part for results below 2^-126, and the batch routine's AVX-512
+#     outside the fast evaluations (the scalar routine's exp2f_fast and
+#     exp2f_fast_avx512 and their parts for results below 2^-126, and the
+#     batch routine's AVX-512
 #     variant, whose functions all carry avx512 in their names), and the
 #     exact steps are a function of their own there; libexp2f.a holds machine code,
 #     not intermediate code that the consumer's link-time optimisation could
@@ -57,10 +58,10 @@ run(${CMAKE_COMMAND} --build ${WORK})
 file(GLOB shared ${WORK}/exp2f/libexp2f.so.*.*.*)
 run(${CMAKE_COMMAND} -DNM=${NM} -DLIB=${shared} -P ${SOURCE}/cmake/check_startup_files.cmake)
 set(fused "\tvf(n)?m(add|sub)")
-# s_exp2f_fma.cpp's functions, as objdump names them: exp2f_fast and the
-# helpers in its unnamed namespace, wherever a compiler keeps them out of
-# line.
-set(fast_functions "exp2f_fast|_ZN12_GLOBAL__N_1[0-9]+(fast_[a-z_]+|fused)E[._A-Za-z0-9]*")
+# The fast evaluation's functions, as objdump names them: exp2f_fast,
+# exp2f_fast_small, exp2f_fast_avx512 and the helpers of
+# exp2f_fast_steps.h, wherever a compiler keeps them out of line.
+set(fast_functions "exp2f_fast(_avx512|_small)?|_ZN12_GLOBAL__N_1[0-9]+(fast_[a-z_]+|fused)E[._A-Za-z0-9]*")
 foreach(file ${shared} ${WORK}/app_c ${WORK}/portable_static)
   run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f_exact>:" "-DFORBID=${fused}"
       "-DALLOW_IN=${fast_functions}|[^>]*avx512[^>]*"

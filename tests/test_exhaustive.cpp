@@ -12,8 +12,9 @@
 // arguments take the same code in every variant) must also raise the IEEE
 // exceptions of the steps carried out one by one (exp2f_core.hpp's
 // exp2f_main_path, whose bits the constexpr build checks against the
-// digest).  EXP2F_EXHAUSTIVE_NEEDS_FMA: the variant runs only where the
-// processor has FMA, and the tests report skipped elsewhere.
+// digest).  EXP2F_TEST_NEEDS (variant_needs.h): the variant runs only
+// where the processor has FMA (1) or AVX-512F and DQ (2), and the tests
+// report skipped elsewhere.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -26,6 +27,7 @@
 #include "exp2f.hpp"
 #endif
 #include "sweep.h"
+#include "variant_needs.h"
 #if EXP2F_EXHAUSTIVE_FLAGS
 #include <atomic>
 #include <cfenv>
@@ -68,17 +70,8 @@ int report_differences(unsigned chunk, int) {
 }
 #endif
 
-// Whether this processor can run the variant under test.
-bool runs_here() {
-#if EXP2F_EXHAUSTIVE_NEEDS_FMA && defined(__x86_64__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma");
-#else
-    return true;
-#endif
-}
 #define SKIP_UNLESS_IT_RUNS_HERE() \
-    if (!runs_here()) GTEST_SKIP() << "this processor has no FMA: the fast evaluation cannot run here, and exp2f never selects it"
+    if (const char* why = exp2f_test::variant_cannot_run_here()) GTEST_SKIP() << why
 
 TEST(Exhaustive, AllPatternsMatchTheModel) {
     SKIP_UNLESS_IT_RUNS_HERE();

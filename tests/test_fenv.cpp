@@ -7,8 +7,8 @@
 // programs set at start-up; AArch64's FPCR.FZ); under the other rounding
 // modes these tests pin what a caller gets.  Built once for the library as
 // it dispatches exp2f and once for each scalar variant as exp2f
-// (EXP2F_TEST_NEEDS_FMA: the fast evaluation, which runs only where the
-// processor has FMA).
+// (EXP2F_TEST_NEEDS, variant_needs.h: the fast evaluation and its AVX-512
+// build, which run only where the processor has FMA or AVX-512F and DQ).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fp_control.h"
+#include "variant_needs.h"
 
 // x86-64, and 32-bit x86 built for SSE2 arithmetic (-mfpmath=sse): the
 // routine's operations are SSE instructions governed by MXCSR.
@@ -40,17 +41,16 @@ namespace {
 
 using exp2f_edge::call;
 
-#if EXP2F_TEST_NEEDS_FMA && defined(__x86_64__)
-class NeedsFma : public ::testing::Environment {
+#if EXP2F_TEST_NEEDS
+class NeedsVariant : public ::testing::Environment {
 public:
     void SetUp() override {
-        __builtin_cpu_init();
-        if (!__builtin_cpu_supports("fma"))
-            GTEST_SKIP() << "this processor has no FMA: the fast evaluation cannot run here, and exp2f never selects it";
+        // cppcheck-suppress knownConditionTrueFalse ; it depends on the processor, which cppcheck's configuration leaves out
+        if (const char* why = exp2f_test::variant_cannot_run_here()) GTEST_SKIP() << why;
     }
 };
 // NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, as GoogleTest registers every TEST
-::testing::Environment* const needs_fma = ::testing::AddGlobalTestEnvironment(new NeedsFma);
+::testing::Environment* const needs_variant = ::testing::AddGlobalTestEnvironment(new NeedsVariant);
 #endif
 
 std::string hex(std::uint32_t b) {

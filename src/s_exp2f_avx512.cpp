@@ -1,0 +1,99 @@
+// s_exp2f_avx512.cpp - the fast evaluation of exp2f's main path
+// (exp2f_fast_steps.h) for x86-64 processors with AVX-512F and AVX-512DQ:
+// the same reduction as the exact steps' (s_exp2f_variants.h), formed by
+// other instructions, with no trip through an integer register.
+//
+//   z  vreducess with M = 4: x - 2^-4 round(2^4 x), in one instruction from
+//      x, where the exact steps take t - shift and x - (t - shift).  Its
+//      rounding of 16x is to nearest, ties to even, by its immediate, and
+//      so is the sum t = exp2f_shift + x, by the instruction's embedded
+//      rounding: both give the exact steps' m in round-to-nearest (the
+//      binade [2^19, 2^20), spaced 1/16, holds every sum of the main path,
+//      and exp2f_shift is a multiple of 1/16), and the same m as each other
+//      in every mode.  (In a directed mode the sum would round 16x one way
+//      and vreducess, following MXCSR, another way for negative x toward
+//      zero; with both to nearest this variant's reduction ignores the
+//      mode, and the operations after it round in the caller's mode.)  z is
+//      exact (step 2 of the method), so the instruction's own subtraction
+//      raises nothing; its exceptions and the sum's are suppressed, and
+//      wherever the sum is inexact so is the result, whose conversion
+//      raises inexact as the exact steps do.  Widened exactly to binary64.
+//   B  the scaled table entry (step 3) by one two-source permute of
+//      exp2f_scaled_table held in two 512-bit registers, indexed by the
+//      register that holds t: vpermt2pd reads the low four bits of each
+//      64-bit lane, and those of lane 0 are the low four bits of t's
+//      pattern.  Then pattern(t) << 48 is added in the same register, as in
+//      s_exp2f_variants.h; t is computed in the low lane of the register of
+//      the constant exp2f_shift, whose other lanes are zero.
+//
+// Only the resolver in s_exp2f.cpp chooses it, where the processor reports
+// AVX-512F and AVX-512DQ and the operating system saves the opmask and ZMM
+// state (__builtin_cpu_supports checks both).  The compiler adds VZEROUPPER
+// before each return, since the table's registers are 512 bits wide.
+#include "exp2f.h"
+#include "s_exp2f_variants.h"
+
+#if defined(__x86_64__) && (EXP2F_FAST_ENTRY == 1 || EXP2F_FAST_ENTRY == 3)
+
+#if !defined(__AVX512F__) || !defined(__AVX512DQ__) || !defined(__FMA__)
+#error "s_exp2f_avx512.cpp must be compiled with -mavx512f -mavx512dq -mfma (the library's CMakeLists.txt gives it the options)"
+#endif
+
+#include <immintrin.h>
+
+namespace {
+
+// exp2f_scaled_table on a 64-byte boundary: two aligned 512-bit loads.
+alignas(64) constexpr exp2f_words16 exp2f_scaled_table_aligned = exp2f_scaled_table;
+
+// vreducess's immediate: M = 4 (bits 7-4), the precision exception
+// suppressed (bit 3), the rounding of bits 1-0 (to nearest) rather than
+// MXCSR's (bit 2 clear).
+constexpr int exp2f_reduce_to_sixteenths = (4 << 4) | 8 | _MM_FROUND_TO_NEAREST_INT;
+
+// x as the low lane of a vector register, the other lanes whatever the
+// register holds, by a register move that renaming removes (_mm_set_ss
+// would clear them with an instruction on the argument's chain); vreducess
+// reads the low lane alone.
+inline __m128 in_low_lane(float x) {
+    __m128 v;
+    __asm__("vmovaps %1, %0" : "=x"(v) : "x"(x));
+    return v;
+}
+
+// The low 128 bits of a 512-bit register, with no instruction (GCC 12's
+// _mm512_castsi512_si128 trips its own uninitialised-value warning).
+inline __m128i low_quarter(__m512i v) {
+    typedef long long v8di __attribute__((vector_size(64)));
+    return reinterpret_cast<__m128i>(__builtin_shufflevector(reinterpret_cast<v8di>(v), reinterpret_cast<v8di>(v), 0, 1));
+}
+
+inline exp2f_reduced fast_reduce(float x) {
+    const __m128 xv = in_low_lane(x);
+    const __m128i t =
+        _mm_castps_si128(_mm_add_round_ss(_mm_set_ss(exp2f_shift), xv, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    const __m128 z = _mm_reduce_ss(xv, xv, exp2f_reduce_to_sixteenths);
+    const __m512i lo = _mm512_load_si512(exp2f_scaled_table_aligned.data());
+    const __m512i hi = _mm512_load_si512(exp2f_scaled_table_aligned.data() + 8);
+    const __m512i entry = _mm512_permutex2var_epi64(lo, _mm512_zextsi128_si512(t), hi);
+    const __m128i b = _mm_add_epi64(low_quarter(entry), _mm_slli_epi64(t, 48));
+    return {_mm_cvtsd_f64(_mm_castsi128_pd(b)), static_cast<double>(_mm_cvtss_f32(z))};
+}
+
+}  // namespace
+
+#include "exp2f_fast_steps.h"
+
+// Results below 2^-126 are exp2f_fast_small's (s_exp2f_fma.cpp): the
+// same bits, and more calls per second there than with the table loaded
+// into 512-bit registers (docs/performance.md); their latency is the same.
+extern "C" float exp2f_fast_avx512(float x) EXP2F_NOTHROW { return fast_entry(x, exp2f_fast_small); }
+
+#if EXP2F_FAST_ENTRY == 3
+// A build in which this evaluation is exp2f (the tests'): the hidden
+// exp2f_local and the exported exp2f are second names of it.
+extern "C" float exp2f_local(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_fast_avx512")));
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_fast_avx512")));
+#endif
+
+#endif
