@@ -121,7 +121,7 @@
 //   arithmetic, the operations of exp2f_main_path (exp2f_core.hpp, which
 //   exp2f_constexpr evaluates) with step 5 for x < -126 made independent of
 //   flush-to-zero.  Where the processor has FMA (x86-64 with glibc, chosen once per
-//   process, its AVX-512 build where the processor has AVX-512F and DQ;
+//   process, its AVX-512 build on AMD processors with AVX-512F and DQ;
 //   AArch64 always) exp2f is the fast evaluation above, which falls back on
 //   exp2f_exact (s_exp2f_variants.h).  On targets without
 //   binary64 hardware each binary64 operation would be a call of a general
@@ -311,7 +311,9 @@ using exp2f_variant_fn = float (*)(float);
 // attribute's name only to such a definition.)
 EXP2F_RESOLVER_ATTRIBUTES EXP2F_LOCAL exp2f_variant_fn exp2f_resolve(void) {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+    // The AVX-512 build only where it was measured faster (AMD's cores):
+    // on some Intel cores writing 512-bit registers lowers the clock.
+    if (__builtin_cpu_is("amd") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
         return exp2f_fast_avx512;
     return __builtin_cpu_supports("fma") ? exp2f_fast : exp2f_exact;
 }

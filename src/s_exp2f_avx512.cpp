@@ -26,9 +26,12 @@
 //      s_exp2f_variants.h; t is computed in the low lane of the register of
 //      the constant exp2f_shift, whose other lanes are zero.
 //
-// Only the resolver in s_exp2f.cpp chooses it, where the processor reports
-// AVX-512F and AVX-512DQ and the operating system saves the opmask and ZMM
-// state (__builtin_cpu_supports checks both).  The compiler adds VZEROUPPER
+// Only the resolver in s_exp2f.cpp chooses it, on AMD processors that
+// report AVX-512F and AVX-512DQ with the opmask and ZMM state saved by the
+// operating system (__builtin_cpu_supports checks both): it was measured
+// on AMD's Zen 5, and on some Intel cores writing 512-bit registers lowers
+// the clock of everything around the call.  Its tests run wherever the
+// processor has the instructions.  The compiler adds VZEROUPPER
 // before each return, since the table's registers are 512 bits wide.
 #include "exp2f.h"
 #include "s_exp2f_variants.h"

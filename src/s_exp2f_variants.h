@@ -9,7 +9,7 @@
 //      with the integer evaluation);
 //   1  chosen once per process by a GNU indirect function (x86-64 ELF with
 //      glibc): the fast evaluation with its reduction formed by AVX-512
-//      instructions (s_exp2f_avx512.cpp) where the processor has AVX-512F
+//      instructions (s_exp2f_avx512.cpp) on AMD processors with AVX-512F
 //      and AVX-512DQ, the fast evaluation where it has FMA, the exact steps
 //      elsewhere; the resolver runs while the program's relocations are
 //      processed, before any constructor, in dynamic, static and
