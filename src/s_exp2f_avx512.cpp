@@ -15,9 +15,11 @@
 //      zero; with both to nearest this variant's reduction ignores the
 //      mode, and the operations after it round in the caller's mode.)  z is
 //      exact (step 2 of the method), so the instruction's own subtraction
-//      raises nothing; its exceptions and the sum's are suppressed, and
-//      wherever the sum is inexact so is the result, whose conversion
-//      raises inexact as the exact steps do.  Widened exactly to binary64.
+//      raises nothing; its exceptions and the sum's are suppressed.  Where
+//      the sum is inexact, z is not 0 and the evaluation's own operations
+//      raise inexact, as the exact steps do (the exhaustive test compares
+//      the exceptions of every argument of the main path).  Widened
+//      exactly to binary64.
 //   B  the scaled table entry (step 3) by one two-source permute of
 //      exp2f_scaled_table held in two 512-bit registers, indexed by the
 //      register that holds t: vpermt2pd reads the low four bits of each
