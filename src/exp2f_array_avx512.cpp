@@ -114,15 +114,6 @@ constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
 // of 3.2 ulps with a wide margin, and it flags only 22 arguments.
 constexpr long long window = 16;
 
-struct alignas(64) Words {
-    std::uint64_t w[16];
-};
-constexpr Words table_words = [] {
-    Words t{};
-    for (std::size_t n = 0; n < 16; ++n) t.w[n] = exp2f_scaled_table[n];
-    return t;
-}();
-
 // Eight lanes: y of the fast evaluation, from z and the pattern of t in
 // each 64-bit lane (only its low 16 bits matter).
 inline __m512d fast8(__m512d z, __m512i tb, __m512d T0, __m512d T1) {
@@ -217,8 +208,8 @@ inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
 // The arrays, in the mode that DefaultMode sets (kept out of line so that
 // none of its work is moved across the mode's change and restoration).
 [[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const __m512d T0 = _mm512_castsi512_pd(_mm512_loadu_si512(table_words.w));
-    const __m512d T1 = _mm512_castsi512_pd(_mm512_loadu_si512(table_words.w + 8));
+    const __m512d T0 = _mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data()));
+    const __m512d T1 = _mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data() + 8));
     std::size_t i = 0;
     for (; n - i >= 16; i += 16) exp2f16(y + i, x + i, T0, T1);
     if (i < n) {

@@ -12,3 +12,10 @@
 #define EXP2F_CORE_INTERNAL 1
 #include "exp2f_core.hpp"
 #undef EXP2F_CORE_INTERNAL
+
+namespace {
+// exp2f_scaled_table on a 64-byte boundary, for the AVX-512 lookups that
+// hold it in two 512-bit registers (s_exp2f_avx512.cpp,
+// exp2f_array_avx512.cpp): two aligned loads.
+[[maybe_unused]] alignas(64) constexpr exp2f_words16 exp2f_scaled_table_aligned = exp2f_scaled_table;
+}  // namespace

@@ -109,15 +109,15 @@ inline float fast_normal_result(float x) {
 namespace {
 // exp2f by the fast evaluation, for every argument.  2^-25 < |x| <= 126,
 // the normal results, by one unsigned comparison (as in exp2f_exact); then
-// the rest of the main path, -150 < x < -126 (by small: exp2f_fast_small,
-// for both builds) and 126 < x < 128; every other argument is the exact
-// steps'.
-inline float fast_entry(float x, float (*small)(float)) {
+// the rest of the main path, -150 < x < -126 (by exp2f_fast_small, the
+// FMA build's function, for both builds) and 126 < x < 128; every other
+// argument is the exact steps'.
+inline float fast_entry(float x) {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     if (exp2f_normal_result(ix)) [[likely]]
         return fast_normal_result(x);
     if (exp2f_small_result(ix))
-        return small(x);
+        return exp2f_fast_small(x);
     if (exp2f_large_result(ix))
         return fast_normal_result(x);
     return exp2f_exact(x);

@@ -140,6 +140,7 @@
 #include "exp2f_array.h"
 #include "exp2f_constants.h"
 #include "s_exp2f_variants.h"
+#include "exp2f_cpu.h"
 
 #include <float.h>
 #include <stdint.h>
@@ -313,9 +314,9 @@ EXP2F_RESOLVER_ATTRIBUTES EXP2F_LOCAL exp2f_variant_fn exp2f_resolve(void) {
     __builtin_cpu_init();
     // The AVX-512 build only where it was measured faster (AMD's cores):
     // on some Intel cores writing 512-bit registers lowers the clock.
-    if (__builtin_cpu_is("amd") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"))
+    if (__builtin_cpu_is("amd") && exp2f_cpu_runs_fast_avx512())
         return exp2f_fast_avx512;
-    return __builtin_cpu_supports("fma") ? exp2f_fast : exp2f_exact;
+    return exp2f_cpu_runs_fast() ? exp2f_fast : exp2f_exact;
 }
 float exp2f_local(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
 EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
@@ -326,8 +327,7 @@ EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve
 // definition at link time while other objects may still interpose exp2f.
 // Elsewhere it is a function of its own that calls the hidden one.
 #if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-extern "C" float exp2f_local(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_exact")));
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_exact")));
+EXP2F_SECOND_NAMES_OF(exp2f_exact);
 #else
 extern "C" float exp2f_local(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
 extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_exact(x); }

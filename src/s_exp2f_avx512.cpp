@@ -48,9 +48,6 @@
 
 namespace {
 
-// exp2f_scaled_table on a 64-byte boundary: two aligned 512-bit loads.
-alignas(64) constexpr exp2f_words16 exp2f_scaled_table_aligned = exp2f_scaled_table;
-
 // vreducess's immediate: M = 4 (bits 7-4), the precision exception
 // suppressed (bit 3), the rounding of bits 1-0 (to nearest) rather than
 // MXCSR's (bit 2 clear).
@@ -92,13 +89,12 @@ inline exp2f_reduced fast_reduce(float x) {
 // Results below 2^-126 are exp2f_fast_small's (s_exp2f_fma.cpp): the
 // same bits, and more calls per second there than with the table loaded
 // into 512-bit registers (docs/performance.md); their latency is the same.
-extern "C" float exp2f_fast_avx512(float x) EXP2F_NOTHROW { return fast_entry(x, exp2f_fast_small); }
+extern "C" float exp2f_fast_avx512(float x) EXP2F_NOTHROW { return fast_entry(x); }
 
 #if EXP2F_FAST_ENTRY == 3
 // A build in which this evaluation is exp2f (the tests'): the hidden
 // exp2f_local and the exported exp2f are second names of it.
-extern "C" float exp2f_local(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_fast_avx512")));
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_fast_avx512")));
+EXP2F_SECOND_NAMES_OF(exp2f_fast_avx512);
 #endif
 
 #endif

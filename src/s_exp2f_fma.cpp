@@ -22,13 +22,12 @@ inline exp2f_reduced fast_reduce(float x) { return reduce(x); }
 // evaluation: with the table in 512-bit registers these calls were slower).
 extern "C" [[gnu::noinline]] float exp2f_fast_small(float x) EXP2F_NOTHROW { return fast_small_results(x); }
 
-extern "C" float exp2f_fast(float x) EXP2F_NOTHROW { return fast_entry(x, exp2f_fast_small); }
+extern "C" float exp2f_fast(float x) EXP2F_NOTHROW { return fast_entry(x); }
 
 #if EXP2F_FAST_ENTRY == 2
 // The fast evaluation is exp2f on this target: the hidden exp2f_local (the
 // library's own calls) and the exported exp2f are second names of it.
-extern "C" float exp2f_local(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_fast")));
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias("exp2f_fast")));
+EXP2F_SECOND_NAMES_OF(exp2f_fast);
 #endif
 
 #endif

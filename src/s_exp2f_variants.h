@@ -56,6 +56,13 @@ EXP2F_LOCAL float exp2f_fast_avx512(float x) EXP2F_NOTHROW;
 #endif
 }
 
+// exp2f_local (the library's own calls) and the exported exp2f as second
+// names of fn, the evaluation that is exp2f in this build (ELF, GCC and
+// Clang).
+#define EXP2F_SECOND_NAMES_OF(fn)                                                   \
+    extern "C" float exp2f_local(float x) EXP2F_NOTHROW __attribute__((alias(#fn))); \
+    extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias(#fn)))
+
 namespace {
 
 // 2^-97: y + 2^-97 (binary64) rounds y to a multiple of 2^-149, see

@@ -17,17 +17,15 @@
 #include <mutex>
 
 #include "sweep.h"
+#include "variant_needs.h"
 
 namespace {
 
 float rounded(std::uint32_t ix, double y) { return ix > exp2f_small_results ? narrow_small(y) : static_cast<float>(y); }
 
 TEST(FastEvaluation, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("fma"))
-        GTEST_SKIP() << "this processor has no FMA: the fast evaluation cannot run here, and exp2f never selects it";
-#endif
+    // cppcheck-suppress knownConditionTrueFalse ; it depends on the processor, which cppcheck's configuration leaves out
+    if (const char* why = exp2f_test::variant_cannot_run_here()) GTEST_SKIP() << why;
     // The main path by the pattern without its sign: 0x33000001..0x42FFFFFF
     // for both signs, and up to 0x4315FFFF for negative x.
     constexpr std::uint32_t first = 0x33000001, end = 0x43000000, sub_end = 0x43160000;
