@@ -153,8 +153,10 @@ void chain(benchmark::State& state, ChainLoop loop) {
     // The pattern of a pointer to itself, so that a chain of loads stays on
     // this word; as a double it is a small normal number, which no
     // instruction above turns into a subnormal one within a chain.
+    // (The pointer itself is cast: Clang 14 crashes generating code for a
+    // bit_cast of the address converted to an integer.)
     static const void* word = &word;
-    const double start = std::bit_cast<double>(reinterpret_cast<std::uintptr_t>(&word));
+    const double start = std::bit_cast<double>(&word);
     constexpr std::uint64_t n = 1 << 16;
     const double cycle = ns_per_cycle();
     const auto t0 = std::chrono::steady_clock::now();
