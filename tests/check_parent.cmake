@@ -71,7 +71,7 @@ endforeach()
 # intermediate code, which link-time optimisation would inline into the
 # consumer and recompile under its flags (GCC's .gnu.lto_ sections; LLVM
 # bitcode, which objdump does not read).
-run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-h -DFILE=${WORK}/exp2f/libexp2f.a "-DREQUIRE=s_exp2f[^\n]*file format"
+run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-h -DFILE=${WORK}/exp2f/libexp2f.a "-DREQUIRE=exp2f\\.o[^\n]*file format"
     "-DFORBID=\\.gnu\\.lto_|\\.llvmbc" "-DWHAT=link-time optimisation's intermediate code" -P ${SOURCE}/tests/check_binary.cmake)
 run(${DLOPEN} ${shared})
 

@@ -1,0 +1,77 @@
+# The static library (libexp2f.a), included by the top-level CMakeLists.txt
+# after exp2f_objects has all its sources, and exp2f_internals, the same
+# objects as an archive of the build tree alone.
+#
+# libexp2f.a defines exactly the API (exp2f and exp2f_array) as global
+# symbols, as the shared library exports them: a program may define any other
+# name, exp2f_fast or exp2f_exact for one, beside it.  The library's own
+# functions call each other by names of external linkage across its files,
+# so the archive holds one object: its objects linked into one relocatable
+# object (ld -r), in which every name but the API's is then made local
+# (objcopy: on ELF every hidden symbol, which is every name not marked
+# EXP2F_API; on PE/COFF, which has no visibility, every name but the API's).
+# The references between the files are resolved by ld -r, the indirect
+# function, its resolver and the aliases stay what they were (local ones),
+# and the static linker resolves them as before: in static, static-pie and
+# dynamic programs alike.  The objects are machine code (-fno-lto), so the
+# combined object is too, and a consumer's link-time optimisation links it
+# as it is.
+#
+# WebAssembly's tools link relocatable objects but cannot make a symbol
+# local (llvm-objcopy changes only sections of a WebAssembly file), so
+# there the library's internal names take the reserved prefix
+# exp2f_internal_ (exp2f_exact is exp2f_internal_exact): a program may
+# define any name beside the API but those.
+#
+# exp2f_internals: the objects as they are, every internal name global, for
+# the tests and benchmarks that call the variants directly.  It is not
+# installed.
+add_library(exp2f_internals STATIC $<TARGET_OBJECTS:exp2f_objects>)
+set_target_properties(exp2f_internals PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(exp2f_internals PUBLIC ${PROJECT_SOURCE_DIR}/include)
+
+# The library's names with external linkage beside the API (all targets
+# together; a target defines those it uses).
+set(exp2f_internal_names exp2f_local exp2f_exact exp2f_fast exp2f_fast_small exp2f_fast_avx512 exp2f_resolve
+    exp2f_array_avx2 exp2f_array_avx512 exp2f_array_sse2 exp2f_array_portable exp2f_array_exact_lanes
+    exp2f_array_variant exp2f_array_have_avx512)
+set(exp2f_api_names exp2f exp2f_array)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" OR NOT CMAKE_OBJCOPY)
+  set(EXP2F_INTERNAL_PREFIX exp2f_internal_)
+  foreach(name IN LISTS exp2f_internal_names)
+    string(REGEX REPLACE "^exp2f_" "${EXP2F_INTERNAL_PREFIX}" prefixed ${name})
+    target_compile_definitions(exp2f_objects PRIVATE ${name}=${prefixed})
+  endforeach()
+  add_library(exp2f_static STATIC $<TARGET_OBJECTS:exp2f_objects>)
+else()
+  set(EXP2F_INTERNAL_PREFIX "")
+  if(WIN32)
+    list(TRANSFORM exp2f_api_names PREPEND --keep-global-symbol= OUTPUT_VARIABLE exp2f_localize)
+  else()
+    set(exp2f_localize --localize-hidden)
+  endif()
+  # ld -r through the compiler driver, with the machine options (-m...) of
+  # the build's flags, which choose the ABI and with it the linker's
+  # emulation (RV32 with a toolchain whose default is RV64), and none of its
+  # other flags (a C library's --specs may name a linker script); no
+  # start-up files or libraries.
+  separate_arguments(exp2f_relocatable_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  list(FILTER exp2f_relocatable_flags INCLUDE REGEX "^-m")
+  if(CMAKE_CXX_COMPILER_TARGET AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(PREPEND exp2f_relocatable_flags --target=${CMAKE_CXX_COMPILER_TARGET})
+  endif()
+  set(exp2f_combined ${PROJECT_BINARY_DIR}/exp2f_static/exp2f${CMAKE_CXX_OUTPUT_EXTENSION})
+  add_custom_command(OUTPUT ${exp2f_combined}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/exp2f_static
+      COMMAND ${CMAKE_CXX_COMPILER} ${exp2f_relocatable_flags} -r -nostdlib -o ${exp2f_combined}.linked
+              $<TARGET_OBJECTS:exp2f_objects>
+      COMMAND ${CMAKE_OBJCOPY} ${exp2f_localize} ${exp2f_combined}.linked ${exp2f_combined}
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${exp2f_combined}.linked
+      DEPENDS exp2f_objects $<TARGET_OBJECTS:exp2f_objects>
+      COMMENT "Linking the library's objects into one, its internal names local"
+      COMMAND_EXPAND_LISTS VERBATIM)
+  add_library(exp2f_static STATIC ${exp2f_combined})
+  set_source_files_properties(${exp2f_combined} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+  set_target_properties(exp2f_static PROPERTIES LINKER_LANGUAGE CXX)
+endif()
