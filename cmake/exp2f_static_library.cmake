@@ -9,7 +9,7 @@
 # so the archive holds one object: its objects linked into one relocatable
 # object (ld -r), in which every name but the API's is then made local
 # (objcopy: on ELF every hidden symbol, which is every name not marked
-# EXP2F_API; on PE/COFF, which has no visibility, every name but the API's).
+# EXP2F_API; on PE/COFF, which has no visibility, the library's own names).
 # The references between the files are resolved by ld -r, the indirect
 # function, its resolver and the aliases stay what they were (local ones),
 # and the static linker resolves them as before: in static, static-pie and
@@ -47,9 +47,25 @@ if(CMAKE_SYSTEM_NAME STREQUAL "WASI" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|C
 else()
   set(EXP2F_INTERNAL_PREFIX "")
   if(WIN32)
-    list(TRANSFORM exp2f_api_names PREPEND --keep-global-symbol= OUTPUT_VARIABLE exp2f_localize)
+    # PE/COFF: the library's own names by the list above.  The standard
+    # library's inline functions that an unoptimised build leaves in COMDAT
+    # sections stay global, so that the linker can keep one copy of each;
+    # and -mcmodel=small lets the compiler refer to the variants directly,
+    # not through the .refptr.NAME entries in COMDAT sections that the
+    # default model makes, which a program's own entry of the same name
+    # could replace.
+    target_compile_options(exp2f_objects PRIVATE -mcmodel=small)
+    list(TRANSFORM exp2f_internal_names PREPEND --localize-symbol= OUTPUT_VARIABLE exp2f_localize)
+    set(exp2f_group_option)
   else()
+    # ELF: every hidden name.  The section groups (COMDAT: the inline
+    # functions an unoptimised build leaves out of line, the i686 PIC
+    # thunks) become ordinary sections first, so that each local copy stays
+    # in the object rather than giving way to a program's copy of the same
+    # group, which would leave its references pointing into a discarded
+    # section.
     set(exp2f_localize --localize-hidden)
+    set(exp2f_group_option -Wl,--force-group-allocation)
   endif()
   # ld -r through the compiler driver, with the machine options (-m...) of
   # the build's flags, which choose the ABI and with it the linker's
@@ -64,7 +80,7 @@ else()
   set(exp2f_combined ${PROJECT_BINARY_DIR}/exp2f_static/exp2f${CMAKE_CXX_OUTPUT_EXTENSION})
   add_custom_command(OUTPUT ${exp2f_combined}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/exp2f_static
-      COMMAND ${CMAKE_CXX_COMPILER} ${exp2f_relocatable_flags} -r -nostdlib -o ${exp2f_combined}.linked
+      COMMAND ${CMAKE_CXX_COMPILER} ${exp2f_relocatable_flags} -r -nostdlib ${exp2f_group_option} -o ${exp2f_combined}.linked
               $<TARGET_OBJECTS:exp2f_objects>
       COMMAND ${CMAKE_OBJCOPY} ${exp2f_localize} ${exp2f_combined}.linked ${exp2f_combined}
       COMMAND ${CMAKE_COMMAND} -E rm -f ${exp2f_combined}.linked

@@ -1,23 +1,25 @@
 # cmake -DNM=nm -DLIB=libexp2f.so -DEXPECTED="sym;..." -P check_exports.cmake
 # cmake -DOBJDUMP=objdump -DLIB=libexp2f.dll -DEXPECTED="sym;..." -P check_exports.cmake
-# cmake -DNM=nm -DARCHIVE=ON -DLIB=libexp2f.a -DEXPECTED="sym;..." [-DPREFIX=p] -P check_exports.cmake
+# cmake -DNM=nm -DARCHIVE=ON -DLIB=libexp2f.a -DEXPECTED="sym;..." [-DIGNORE=regex] -P check_exports.cmake
 # Fails unless the symbols that LIB exports are exactly EXPECTED (none if
 # EXPECTED is empty): with NM, the dynamic symbols an ELF object defines;
 # with OBJDUMP, the names in a PE file's export table, which `objdump -p`
 # prints after "[Ordinal/Name Pointer] Table" (a file without one exports
 # nothing), and that it imports no DLL of the compiler's run-time; with
 # ARCHIVE, the global and weak symbols that the members of a static library
-# define (any object format NM reads), those that begin with PREFIX left
-# out where the library's internal names take that prefix.
+# define (any object format NM reads), but those whose names match IGNORE
+# (where the library's internal names take a reserved prefix, or names of
+# namespace std that the linker keeps one copy of).
 if(ARCHIVE)
   execute_process(COMMAND ${NM} -g --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   set(tool ${NM})
   # Member headers ("name.o:") and blank lines aside, each line ends in a name.
   string(REGEX MATCHALL "[^\n]+ [^\n:]+\n" lines "${out}\n")
-  if(DEFINED PREFIX AND NOT PREFIX STREQUAL "")
-    list(FILTER lines EXCLUDE REGEX " ${PREFIX}[^ ]*\n$")
-  endif()
   list(TRANSFORM lines STRIP)
+  list(TRANSFORM lines REPLACE "^.* " "")
+  if(DEFINED IGNORE AND NOT IGNORE STREQUAL "")
+    list(FILTER lines EXCLUDE REGEX "${IGNORE}")
+  endif()
 elseif(DEFINED OBJDUMP)
   execute_process(COMMAND ${OBJDUMP} -p ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   set(tool ${OBJDUMP})
