@@ -17,6 +17,10 @@
 #include "records_exceptions.h"
 #include "exp2f.h"
 
+#ifndef EXP2F_TEST_INTEGER_MAIN_PATH
+#define EXP2F_TEST_INTEGER_MAIN_PATH 0
+#endif
+
 namespace {
 
 using exp2f_edge::call;
@@ -56,6 +60,12 @@ TEST(Exp2f, EdgeCasesBits) {
     }
 }
 
+// Arguments that take the main path: 2^-25 < |x| < 128, and -150 < x <= -128.
+bool on_main_path(std::uint32_t x) {
+    const std::uint32_t ax = x & 0x7FFFFFFF;
+    return (ax > 0x33000000 && ax < 0x43000000) || (x > 0xC3000000 && x < 0xC3160000);
+}
+
 TEST(Exp2f, EdgeCasesFlags) {
     if (!records_exceptions()) GTEST_SKIP() << "this platform's arithmetic records no IEEE exceptions";
     for (const exp2f_edge::Case& c : exp2f_edge::cases) {
@@ -63,7 +73,10 @@ TEST(Exp2f, EdgeCasesFlags) {
         call(c.x);
         const int flags = std::fetestexcept(FE_ALL_EXCEPT);
         SCOPED_TRACE(std::string(c.what) + ": exp2f(" + hex(c.x) + ")");
-        EXPECT_EQ(flag_names(flags), flag_names(fe_flags(c.flags)));
+        // A main path of integer arithmetic (the integer evaluation built
+        // for a processor with an FPU, EXP2F_FORCE_INTEGER) raises nothing.
+        const bool integer_main_path = EXP2F_TEST_INTEGER_MAIN_PATH && on_main_path(c.x);
+        EXPECT_EQ(flag_names(flags), flag_names(integer_main_path ? 0 : fe_flags(c.flags)));
     }
 }
 

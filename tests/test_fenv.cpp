@@ -21,6 +21,14 @@
 #include "fp_control.h"
 #include "variant_needs.h"
 
+// EXP2F_TEST_INTEGER_MAIN_PATH: the main path's rounding is integer
+// arithmetic (the integer evaluation on a processor with an FPU); in a
+// build with EXP2F_FORCE_INTEGER its whole main path is, and raises no
+// exception.
+#ifndef EXP2F_TEST_INTEGER_MAIN_PATH
+#define EXP2F_TEST_INTEGER_MAIN_PATH 0
+#endif
+
 // x86-64, and 32-bit x86 built for SSE2 arithmetic (-mfpmath=sse): the
 // routine's operations are SSE instructions governed by MXCSR.
 #if EXP2F_TEST_CONTROL && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2_MATH__)))
@@ -160,8 +168,10 @@ TEST(Fenv, RaisedFlagsStayRaised) {
 
 TEST(Fenv, MainPathRaisesInexactAndUnderflowAtMost) {
     // Inexact exactly when x is not an integer; underflow only for a result
-    // below the smallest normal; nothing else.
+    // below the smallest normal; nothing else.  A main path of integer
+    // arithmetic (EXP2F_TEST_INTEGER_MAIN_PATH) raises nothing.
     if (!records_exceptions()) GTEST_SKIP() << "this platform's arithmetic records no IEEE exceptions";
+    const bool integer_main_path = EXP2F_TEST_INTEGER_MAIN_PATH;
     Environment env;
     int checked = 0;
     for (std::uint32_t x : sample()) {
@@ -171,9 +181,9 @@ TEST(Fenv, MainPathRaisesInexactAndUnderflowAtMost) {
         std::feclearexcept(FE_ALL_EXCEPT);
         const std::uint32_t y = call(x);
         const int flags = std::fetestexcept(FE_ALL_EXCEPT);
-        const int allowed = FE_INEXACT | (y < 0x00800000 ? FE_UNDERFLOW : 0);
+        const int allowed = integer_main_path ? 0 : FE_INEXACT | (y < 0x00800000 ? FE_UNDERFLOW : 0);
         ASSERT_EQ(flags & ~allowed, 0) << "exp2f(" << hex(x) << ") = " << hex(y) << " raised " << flags;
-        ASSERT_EQ((flags & FE_INEXACT) != 0, !is_integer(x)) << "exp2f(" << hex(x) << ")";
+        ASSERT_EQ((flags & FE_INEXACT) != 0, !integer_main_path && !is_integer(x)) << "exp2f(" << hex(x) << ")";
         ++checked;
     }
     EXPECT_GT(checked, 30000);
