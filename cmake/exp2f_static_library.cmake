@@ -35,7 +35,6 @@ target_include_directories(exp2f_internals PUBLIC ${PROJECT_SOURCE_DIR}/include)
 set(exp2f_internal_names exp2f_local exp2f_exact exp2f_fast exp2f_fast_small exp2f_fast_avx512 exp2f_resolve
     exp2f_array_avx2 exp2f_array_avx512 exp2f_array_sse2 exp2f_array_portable exp2f_array_exact_lanes
     exp2f_array_variant exp2f_array_have_avx512)
-set(exp2f_api_names exp2f exp2f_array)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "WASI" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" OR NOT CMAKE_OBJCOPY)
   set(EXP2F_INTERNAL_PREFIX exp2f_internal_)
