@@ -502,9 +502,9 @@ constexpr const char* help_text =
     "beside it, renamed over FILE once complete; a file replaced keeps its\n"
     "permissions.  A symbolic link is written through to its target (a dangling\n"
     "link's target is created), and a FIFO or a device is written in place.\n"
-    "With FILE -, the plot data goes to stdout and the report to stderr (./-\n"
-    "names a file of that name).  A FILE that cannot be written (a missing\n"
-    "directory, a directory) is reported before the run.\n"
+    "With FILE - (or /dev/stdout), the plot data goes to stdout and the report\n"
+    "to stderr (./- names a file of that name).  A FILE that cannot be written\n"
+    "(a missing directory, a directory) is reported before the run.\n"
     "\n"
     "Progress goes to stderr.  Exit status: 0 on success, 2 if an option is not\n"
     "understood, 1 if the report or the plot data cannot be written (the report\n"
@@ -574,16 +574,17 @@ int main(int argc, char** argv) {
     }
     const std::string out = json ? json_report(r, fns) : text_report(r, fns);
     // The plot data is written before the report, which follows even if
-    // the plot data could not be written; with --plot-data -, the report
-    // goes to stderr.
+    // the plot data could not be written, on stderr when the plot data
+    // went to stdout (--plot-data -).
     bool plot_written = true;
+    const bool plot_to_stdout = !plot_file.empty() && exp2f_output::is_stdout(plot_file);
     if (!plot_file.empty()) {
         if (const std::string error = exp2f_output::write(plot_file, plot_data(r, fns)); !error.empty()) {
             std::fprintf(stderr, "exp2f accuracy: %s\n", error.c_str());
             plot_written = false;
         }
     }
-    const bool report_written = exp2f_cli::write_to(plot_file == "-" ? stderr : stdout, "accuracy", out, "the report");
+    const bool report_written = exp2f_cli::write_to(plot_to_stdout ? stderr : stdout, "accuracy", out, "the report");
     return plot_written && report_written ? 0 : 1;
 }
 

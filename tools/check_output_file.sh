@@ -117,6 +117,7 @@ FILE.tmp exists|printf keep >f.tmp|f|0||report; data f; holds f.tmp keep; entrie
 FIFO with a reader|mkfifo p; timeout 20 cat p >got & reader=$!|p|0||report; data got; kind -p p "a FIFO"; entries got p
 full device|full_device|full|1|exp2f accuracy: cannot write full: No space left on device|report; kind -c full "the device"; entries full
 stdout|:|-|0||data "$scratch/out"; report_on_stderr; entries
+stdout by a link|ln -s /proc/self/fd/1 o|o|0||data "$scratch/out"; report_on_stderr; link o /proc/self/fd/1; entries o
 directory|mkdir d|d|1|exp2f accuracy: cannot write d: Is a directory|quiet; entries d; empty d
 no parent directory|:|no/such/f|1|exp2f accuracy: cannot write no/such/f: No such file or directory|quiet; entries
 read-only directory|not_as_root "root writes into a read-only directory; the cases beside it fail the writing in other ways"; mkdir ro; printf old >ro/f; chmod 555 ro; cd ro|f|1|exp2f accuracy: cannot write f: Permission denied|quiet; holds f old; entries f

@@ -15,13 +15,14 @@ namespace exp2f_output {
 
 namespace {
 
-enum class Kind { standard_output, stream, file };
+enum class Kind { descriptor, stream, file };
 
 struct Target {
     Kind kind = Kind::file;
-    std::string path;     // the name with its links followed
+    std::string path;     // a file's own name, its links followed
     bool exists = false;  // a regular file that is replaced
     struct stat st{};     // its status, if it exists
+    int fd = -1;          // for Kind::descriptor: stdout or stderr
 };
 
 std::string reason(int err) {
@@ -47,47 +48,85 @@ bool read_link(const std::string& path, std::string& target) {
     }
 }
 
-// What name is, its links followed as the system follows them (a relative
-// target from the link's directory).  Returns "" or the reason it cannot be
-// written.
-std::string resolve(const std::string& name, Target& t) {
-    if (name == "-") {
-        t.kind = Kind::standard_output;
-        return {};
-    }
-    std::string path = name;
+// The name at the end of name's chain of symbolic links, each relative
+// target taken from its link's directory, as the system takes it: the name
+// that lstat finds no link at, or does not find.  Returns "" or the reason.
+std::string follow_links(const std::string& name, std::string& path, struct stat& st, bool& found) {
+    path = name;
     for (int links = 0;; ++links) {
-        struct stat st{};
         if (lstat(path.c_str(), &st) != 0) {
             if (errno != ENOENT) return reason(errno);
-            // A new file; a name ending in '/' can only be a directory.
-            if (path.back() == '/') return reason(EISDIR);
-            t = {Kind::file, path, false, {}};
+            found = false;
             return {};
         }
-        if (S_ISLNK(st.st_mode)) {
-            if (links == 40) return reason(ELOOP);
-            std::string target;
-            if (!read_link(path, target)) return reason(errno);
-            if (target.empty()) return reason(ENOENT);
-            if (target[0] != '/') target.insert(0, directory_of(path));
-            path = target;
-            continue;
-        }
-        if (S_ISREG(st.st_mode)) {
-            // Replacing a file takes only the directory's permission; a
-            // file that could not be written in place is not replaced.
-            if (access(path.c_str(), W_OK) != 0) return reason(errno);
-            t = {Kind::file, path, true, st};
+        if (!S_ISLNK(st.st_mode)) {
+            found = true;
             return {};
         }
-        if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-            if (access(path.c_str(), W_OK) != 0) return reason(errno);
-            t = {Kind::stream, path, false, st};
-            return {};
-        }
-        return S_ISDIR(st.st_mode) ? reason(EISDIR) : std::string("not a file, a FIFO or a device");
+        std::string target;
+        if (links == 40) return reason(ELOOP);
+        if (!read_link(path, target)) return reason(errno);
+        if (target.empty()) return reason(ENOENT);
+        if (target[0] != '/') target.insert(0, directory_of(path));
+        path = target;
     }
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What name is.  What the system finds at it, links followed (stat), says
+// how it is written; a file's own name, where the temporary goes beside it,
+// comes from following the links one by one.  Returns "" or the reason it
+// cannot be written.
+std::string resolve(const std::string& name, Target& t) {
+    if (name == "-") {
+        t.kind = Kind::descriptor;
+        t.fd = STDOUT_FILENO;
+        return {};
+    }
+    struct stat st{};
+    if (stat(name.c_str(), &st) != 0) {
+        if (errno != ENOENT) return reason(errno);
+        // A new file, or a dangling link's target.
+        std::string path;
+        struct stat end{};
+        bool found = false;
+        if (std::string why = follow_links(name, path, end, found); !why.empty()) return why;
+        if (found) return reason(ENOENT);  // changed meanwhile
+        // A name ending in '/' can only be a directory.
+        if (path.back() == '/') return reason(EISDIR);
+        t = {Kind::file, path, false, {}, -1};
+        return {};
+    }
+    if (S_ISDIR(st.st_mode)) return reason(EISDIR);
+    // The process's own stdout or stderr, by a name of it (/dev/stdout, a
+    // link to it, the file that stdout was redirected to): written through
+    // the descriptor, after what went there before.
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat out{};
+        if (fstat(fd, &out) == 0 && same_file(out, st)) {
+            t.kind = Kind::descriptor;
+            t.fd = fd;
+            return {};
+        }
+    }
+    // Replacing a file takes only the directory's permission; a file that
+    // could not be written in place is not replaced.
+    if (access(name.c_str(), W_OK) != 0) return reason(errno);
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        t = {Kind::stream, name, false, st, -1};
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) return "not a file, a FIFO or a device";
+    std::string path;
+    struct stat end{};
+    bool found = false;
+    if (std::string why = follow_links(name, path, end, found); !why.empty()) return why;
+    // A link that the system follows to a file by other means than its
+    // text (/proc/PID/fd/N to a file since renamed or removed).
+    if (!found || !S_ISREG(end.st_mode) || !same_file(end, st)) return "its links lead to no name of the file";
+    t = {Kind::file, path, true, st, -1};
+    return {};
 }
 
 // Creates a new file beside path, named ".NAME.XXXXXX" with a suffix of
@@ -170,14 +209,15 @@ std::string write_file(const Target& t, const std::string& data) {
 }
 
 std::string write_stream(const Target& t, const std::string& data) {
-    int fd = STDOUT_FILENO;
-    if (t.kind == Kind::standard_output) {
-        if (std::fflush(stdout) != 0) return reason(errno);  // what stdio holds goes first
+    int fd = t.fd;
+    if (t.kind == Kind::descriptor) {
+        // What stdio holds for the descriptor goes first.
+        if (std::fflush(fd == STDOUT_FILENO ? stdout : stderr) != 0) return reason(errno);
     } else if ((fd = open(t.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0) {
         return reason(errno);
     }
     int err = write_all(fd, data) ? 0 : errno;
-    if (fd != STDOUT_FILENO && close(fd) != 0 && !err) err = errno;
+    if (t.kind != Kind::descriptor && close(fd) != 0 && !err) err = errno;
     return err ? reason(err) : std::string();
 }
 
@@ -201,6 +241,11 @@ std::string check(const std::string& name) {
         }
     }
     return message(name, why);
+}
+
+bool is_stdout(const std::string& name) {
+    Target t;
+    return resolve(name, t).empty() && t.kind == Kind::descriptor && t.fd == STDOUT_FILENO;
 }
 
 std::string write(const std::string& name, const std::string& data) {

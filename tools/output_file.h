@@ -2,7 +2,9 @@
 //
 // What the name is decides how it is written:
 //
-//  - "-": standard output, as a stream.
+//  - "-", or another name of the process's stdout or stderr (/dev/stdout,
+//    a link to it, the file that stdout was redirected to): written to
+//    that descriptor, as a stream.
 //  - A regular file, or a name that does not exist yet: atomically.  The
 //    data goes to a temporary file in the same directory, created with
 //    O_CREAT | O_EXCL under a name of its own (".NAME.XXXXXX"), and is
@@ -17,7 +19,9 @@
 //  - A FIFO or a device: opened for writing as it is (without O_CREAT or
 //    O_TRUNC) and written as a stream.  A FIFO's open waits for a reader,
 //    as a shell's redirection does.
-//  - A directory, a socket, or a chain of more than 40 links: refused.
+//  - A directory, a socket, a chain of more than 40 links, or a link that
+//    the system follows to a file of no name it shows (/proc/PID/fd/N to a
+//    removed file): refused.
 //
 // Nothing else is created, replaced or truncated.  Errors are one message,
 // "cannot write NAME: REASON", NAME being the name as given.
@@ -33,6 +37,10 @@ namespace exp2f_output {
 // behind, and opens no FIFO or device (a reader would see its end).
 // Returns "" or the error message.
 std::string check(const std::string& name);
+
+// Whether `name` is written to the process's stdout ("-", /dev/stdout, ...),
+// where the command's other output then should not go.
+bool is_stdout(const std::string& name);
 
 // Writes data to `name` as above.  Returns "" or the error message.
 std::string write(const std::string& name, const std::string& data);
