@@ -14,7 +14,7 @@
 //   URL against the committed sample digests (browser/checks.mjs).
 // npm is found on PATH or named by NPM; npm's cache is npm_config_cache, or
 // WORKDIR/.npm-cache.  Prints one line per check; exits 1 if any fails, 2
-// on bad arguments.
+// on bad arguments, 77 (skipped) on a Node older than Vite needs.
 import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import http from "node:http";
@@ -27,6 +27,13 @@ const [tarball, samplesFile, workArg] = process.argv.slice(2);
 if (!tarball || !samplesFile || !workArg) {
     process.stderr.write("test_bundlers.mjs: usage: node test_bundlers.mjs TARBALL SAMPLE_DIGESTS_H WORKDIR\n");
     process.exit(2);
+}
+// Vite 8 needs Node 20.19 or 22.12 and later; on an older Node the test is
+// skipped (exit status 77, which CTest reports as a skip).
+const [major, minor] = process.versions.node.split(".").map(Number);
+if (major < 20 || (major === 20 && minor < 19) || (major === 21) || (major === 22 && minor < 12)) {
+    console.log(`skipped: Vite 8 needs Node 20.19 or 22.12 and later; this is Node ${process.versions.node}`);
+    process.exit(77);
 }
 const work = path.resolve(workArg);
 const js = path.dirname(fileURLToPath(import.meta.url));
