@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "exp2f.h"
-#include "s_exp2f_variants.h"
+#include "scalar/binary64_steps.h"
 #include "exp2f_cpu.h"
 #include "bench_arguments.h"
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
+#include "exp2f_dispatch.h"
 #include "bench_arguments.h"
 
 namespace {

@@ -137,9 +137,9 @@
 //   all of them, so that they raise the same exceptions.
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_constants.h"
-#include "s_exp2f_variants.h"
+#include "exp2f_dispatch.h"
+#include "common/core.h"
+#include "scalar/binary64_steps.h"
 #include "exp2f_cpu.h"
 
 #include <float.h>
@@ -207,7 +207,7 @@ inline T opaque(T v) {
 #endif
 #endif
 #if EXP2F_INTEGER_EVAL
-#include "exp2f_fixed_point.h"
+#include "integer/fixed_point.h"
 #endif
 
 namespace {

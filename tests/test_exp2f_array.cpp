@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
+#include "exp2f_dispatch.h"
 #include "sweep.h"
 
 #include <cfenv>

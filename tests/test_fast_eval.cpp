@@ -7,7 +7,7 @@
 //
 // Built from the library's source, on a processor with FMA (skipped
 // elsewhere); the exact steps come from the library it links.
-#include "s_exp2f_fma.cpp"  // NOLINT(bugprone-suspicious-include): the stages have internal linkage
+#include "scalar/fast_fma.cpp"  // NOLINT(bugprone-suspicious-include): the stages have internal linkage
 
 #include <gtest/gtest.h>
 

@@ -36,7 +36,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "exp2f_constants.h"
+#include "common/core.h"
 
 #if !defined(__wasm_simd128__)
 #error "exp2f_array_simd128.cpp is built with -msimd128"

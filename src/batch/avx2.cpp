@@ -19,11 +19,11 @@
 // exp2f_constants.h's) are used, so no code compiled here for AVX2 can be
 // shared with (and picked by the linker for) code that runs on processors
 // without it.
-#include "exp2f_array_avx2.h"
+#include "batch/avx2_frame.h"
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_fpmode.h"
+#include "exp2f_dispatch.h"
+#include "common/fpmode.h"
 
 // The build turns these off for this file whatever the consumer's flags.
 #if defined(__FMA__) || defined(__FMA4__) || defined(__AVX512F__)

@@ -36,7 +36,7 @@
 // processor has the instructions.  The compiler adds VZEROUPPER
 // before each return, since the table's registers are 512 bits wide.
 #include "exp2f.h"
-#include "s_exp2f_variants.h"
+#include "scalar/binary64_steps.h"
 
 #if defined(__x86_64__) && (EXP2F_FAST_ENTRY == 1 || EXP2F_FAST_ENTRY == 3)
 
@@ -84,7 +84,7 @@ inline exp2f_reduced fast_reduce(float x) {
 
 }  // namespace
 
-#include "exp2f_fast_steps.h"
+#include "scalar/fast_steps.h"
 
 // Results below 2^-126 are exp2f_fast_small's (s_exp2f_fma.cpp): the
 // same bits, and more calls per second there than with the table loaded

@@ -41,7 +41,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exp2f_constants.h"
+#include "common/core.h"
 
 namespace {
 

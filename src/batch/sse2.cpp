@@ -30,9 +30,9 @@
 #include <cstring>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_constants.h"
-#include "exp2f_fpmode.h"
+#include "exp2f_dispatch.h"
+#include "common/core.h"
+#include "common/fpmode.h"
 
 // The build turns these off for this file whatever the consumer's flags.
 #if defined(__FMA__) || defined(__FMA4__)

@@ -89,9 +89,9 @@
 #include <cstring>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_constants.h"
-#include "exp2f_fpmode.h"
+#include "exp2f_dispatch.h"
+#include "common/core.h"
+#include "common/fpmode.h"
 
 // The build gives this file AVX-512F and FMA (without them the intrinsics
 // below do not compile), and nothing beyond them.

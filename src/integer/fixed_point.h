@@ -411,4 +411,4 @@ inline bool fixed_point(u32 ix, u32& out) {
 
 // The exact steps, to which fixed_point leaves the arguments it cannot
 // decide; they use the products, the split and the table above.
-#include "exp2f_exact_steps.h"
+#include "integer/binary64_emulation.h"

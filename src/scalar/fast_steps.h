@@ -18,8 +18,8 @@
 #include <stdint.h>
 
 #include "exp2f.h"
-#include "exp2f_constants.h"
-#include "s_exp2f_variants.h"
+#include "common/core.h"
+#include "scalar/binary64_steps.h"
 
 #if defined(__x86_64__) && !defined(__FMA__)
 #error "the fast evaluation must be compiled with -mfma (the library's CMakeLists.txt gives its files the option)"

@@ -8,7 +8,7 @@
 // On x86-64 this file and s_exp2f_avx512.cpp are the only ones of the
 // library compiled with -mfma (their build options).
 #include "exp2f.h"
-#include "s_exp2f_variants.h"
+#include "scalar/binary64_steps.h"
 
 #if EXP2F_FAST_ENTRY == 1 || EXP2F_FAST_ENTRY == 2 || (EXP2F_FAST_ENTRY == 3 && defined(__x86_64__))
 
@@ -16,7 +16,7 @@ namespace {
 inline exp2f_reduced fast_reduce(float x) { return reduce(x); }
 }  // namespace
 
-#include "exp2f_fast_steps.h"
+#include "scalar/fast_steps.h"
 
 // Results below 2^-126, out of line (for both builds of the fast
 // evaluation: with the table in 512-bit registers these calls were slower).

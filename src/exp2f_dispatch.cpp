@@ -11,8 +11,8 @@
 #include <stddef.h>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_fpmode.h"
+#include "exp2f_dispatch.h"
+#include "common/fpmode.h"
 
 #if EXP2F_X86_KERNELS
 #include <cpuid.h>

@@ -24,8 +24,8 @@
 #include <stdint.h>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_constants.h"
+#include "exp2f_dispatch.h"
+#include "common/core.h"
 
 #ifndef EXP2F_FAST_ENTRY
 #if defined(EXP2F_INTEGER_EVAL) && EXP2F_INTEGER_EVAL
