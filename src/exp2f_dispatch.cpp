@@ -1,77 +1,69 @@
-// exp2f_array.cpp - the batch routine exp2f_array: y[i] = exp2f(x[i]).
-//
-// On x86-64 the vectorised variants (exp2f_array_sse2.cpp,
-// exp2f_array_avx2.cpp, exp2f_array_avx512.cpp) give exp2f's bits for every
-// argument; the first call picks AVX-512F (with FMA) if the processor and
-// the operating system support it, else AVX2 if they support that, else
-// SSE2, and keeps the choice in an atomic pointer.  Threads that make their
-// first call at once may each make the (same) choice; none sees a torn
-// pointer.  Elsewhere it is a loop over exp2f.  Every variant computes in
-// the default floating-point mode whatever the caller's (exp2f_fpmode.h).
+// exp2f_dispatch.cpp - exp2f's and exp2f_array's entries: the indirect
+// function that binds exp2f to the scalar policy's variant, and the
+// batch policy's choice for exp2f_array (exp2f_dispatch.h has both tables
+// and says which evaluation each build runs).
+#include "exp2f_dispatch.h"
+
 #include <stddef.h>
 
 #include "exp2f.h"
-#include "exp2f_dispatch.h"
-#include "common/fpmode.h"
 
 #if EXP2F_X86_KERNELS
-#include <cpuid.h>
-
 #include <atomic>
 #endif
 
-namespace {
-// The loop, in the mode that DefaultMode sets (out of line, so that none of
-// its work is moved across the mode's change and restoration).
-[[gnu::noinline]] void exp2f_loop(float* y, const float* x, size_t n) {
-    for (size_t i = 0; i < n; ++i) y[i] = exp2f_local(x[i]);
+#if EXP2F_FAST_ENTRY == 1
+// exp2f_local (the library's own calls) and the exported exp2f are GNU
+// indirect functions with one resolver: the dynamic linker, or the start-up
+// code of a static or static-pie program, calls it once, while it applies
+// the program's relocations, and binds both names to the variant it
+// returns, so a call costs what a direct one does.  That is before any
+// constructor has run, so the resolver initialises the CPU model itself,
+// and it must need nothing that is set up later: neither sanitizer
+// instrumentation nor the stack protector's canary (thread-local storage),
+// both of which the attributes keep out.
+#if defined(__has_attribute) && __has_attribute(no_stack_protector)
+#define EXP2F_RESOLVER_ATTRIBUTES __attribute__((no_stack_protector, no_sanitize("address", "thread", "undefined")))
+#else
+#define EXP2F_RESOLVER_ATTRIBUTES __attribute__((no_sanitize("address", "thread", "undefined")))
+#endif
+extern "C" {
+using exp2f_variant_fn = float (*)(float);
+// (A hidden function of external linkage: Clang resolves the ifunc
+// attribute's name only to such a definition.)
+EXP2F_RESOLVER_ATTRIBUTES EXP2F_LOCAL exp2f_variant_fn exp2f_resolve(void) {
+    exp2f_cpu::init();
+    return EXP2F_FIRST_FIT(EXP2F_SCALAR_POLICY);
 }
-}  // namespace
-
-extern "C" void exp2f_array_portable(float* y, const float* x, size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    exp2f_loop(y, x, n);
+float exp2f_local(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
+EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
 }
+#elif EXP2F_FAST_ENTRY == 0 && !(defined(__ELF__) && (defined(__GNUC__) || defined(__clang__)))
+// Where a second name cannot be given (no ELF alias), the names of exp2f
+// are functions of their own that call the exact steps.
+extern "C" float exp2f_local(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
+#endif
 
 #if EXP2F_X86_KERNELS
-
 namespace {
 std::atomic<exp2f_array_fn> chosen{nullptr};
 }
 
-// The processor's AVX-512F and FMA (CPUID leaf 7 EBX bit 16, leaf 1 ECX bit
-// 12) are of use only if the operating system saves the registers: OSXSAVE
-// (leaf 1 ECX bit 27) and, in XCR0, the SSE, AVX, opmask, upper-ZMM and
-// high-ZMM state (bits 1, 2, 5, 6, 7).  xgetbv is written as an instruction
-// of its own, since this file is compiled for the x86-64 baseline.
-extern "C" bool exp2f_array_have_avx512(void) {
-    unsigned a, b, c, d;
-    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27)) || !(c & (1u << 12))) return false;
-    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || !(b & (1u << 16))) return false;
-    unsigned lo, hi;
-    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    return (lo & 0xE6u) == 0xE6u;
-}
-
+// The first call makes the choice and keeps it in an atomic pointer.
+// Threads that make their first call at once may each make the (same)
+// choice; none sees a torn pointer.
 extern "C" exp2f_array_fn exp2f_array_variant(void) {
     exp2f_array_fn f = chosen.load(std::memory_order_relaxed);
     if (!f) {
-        __builtin_cpu_init();
-        f = exp2f_array_have_avx512()          ? exp2f_array_avx512
-            : __builtin_cpu_supports("avx2") ? exp2f_array_avx2
-                                             : exp2f_array_sse2;
+        exp2f_cpu::init();
+        f = EXP2F_FIRST_FIT(EXP2F_BATCH_POLICY);
         chosen.store(f, std::memory_order_relaxed);
     }
     return f;
 }
-
 #else
-
 extern "C" exp2f_array_fn exp2f_array_variant(void) { return exp2f_array_portable; }
-
 #endif
 
-extern "C" EXP2F_API void exp2f_array(float* y, const float* x, size_t n) {
-    exp2f_array_variant()(y, x, n);
-}
+extern "C" EXP2F_API void exp2f_array(float* y, const float* x, size_t n) { exp2f_array_variant()(y, x, n); }
