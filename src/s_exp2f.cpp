@@ -43,7 +43,7 @@
 //      result.  For x >= -126 the result is normal and a conversion rounds
 //      it.  For x < -126 (-150 < x < -126: subnormal results, and the
 //      smallest normal where y rounds up to it) the rounding is formed from
-//      y + 2^-97 (narrow_small in s_exp2f_variants.h): binary64 operations
+//      y + 2^-97 (narrow_small in scalar/binary64_steps.h): binary64 operations
 //      on normal values alone, whose result no flush-to-zero or
 //      denormals-are-zero setting can change, giving the round-to-nearest
 //      bits of the conversion in every such environment.
@@ -83,7 +83,8 @@
 //   Every step is one IEEE operation rounded to nearest, ties to even, in the
 //   width written.  The library target compiles this file with
 //   -ffp-contract=off (no fused multiply-add) and without fast-math, and
-//   never with -mfma (only s_exp2f_fma.cpp and s_exp2f_avx512.cpp are); builds that would evaluate
+//   never with -mfma (only scalar/fast_fma.cpp and scalar/fast_avx512.cpp
+//   are); builds that would evaluate
 //   in a wider format (x87) are refused below.
 //
 // Evaluations of the main path, one result
@@ -93,11 +94,12 @@
 //   flush-to-zero.  Where the processor has FMA (x86-64 with glibc, chosen once per
 //   process, its AVX-512 build on AMD processors with AVX-512F and DQ;
 //   AArch64 always) exp2f is the fast evaluation above, which falls back on
-//   exp2f_exact (s_exp2f_variants.h).  On targets without
+//   exp2f_exact (exp2f_dispatch.h).  On targets without
 //   binary64 hardware each binary64 operation would be a call of a general
 //   software floating-point routine (with a single-precision FPU too);
-//   there the integer evaluation (exp2f_fixed_point.h, with its exact
-//   steps in exp2f_exact_steps.h) evaluates the
+//   there the integer evaluation (integer/fixed_point.h, with its binary64
+//   steps emulated on integers in integer/binary64_emulation.h) evaluates
+//   the
 //   polynomial in 32-bit fixed point with a proven error bound, decides the
 //   rounding from it wherever the bound allows (for all but 0.1% of the
 //   main path's arguments), and otherwise carries out the same binary64

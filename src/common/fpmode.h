@@ -1,4 +1,4 @@
-// exp2f_fpmode.h - the floating-point mode in which the batch routine runs.
+// fpmode.h - the floating-point mode in which the batch routine runs.
 //
 // exp2f_array gives the round-to-nearest results of exp2f whatever the
 // caller's floating-point control settings, so that its bits never depend

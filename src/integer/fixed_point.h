@@ -1,6 +1,7 @@
-// exp2f_fixed_point.h - the main path of exp2f in integer arithmetic, for
+// fixed_point.h - the main path of exp2f in integer arithmetic, for
 // targets without binary64 floating-point hardware: the fixed-point stage,
-// and (included at the end) the exact steps of exp2f_exact_steps.h.
+// and (included at the end) the binary64 steps emulated on integers
+// (integer/binary64_emulation.h).
 // Included by s_exp2f.cpp after its constants and table, which it uses as
 // they stand.
 //
@@ -13,8 +14,8 @@
 //      accurate to better than 2^-35, which decides the rounded binary32
 //      result whenever it lies farther than its error bound from a rounding
 //      boundary.
-//   2. Otherwise (rarely), the exact steps (exact_main_path,
-//      exp2f_exact_steps.h): each binary64 operation of the algorithm
+//   2. Otherwise (rarely), the binary64 steps (exact_main_path,
+//      integer/binary64_emulation.h): each binary64 operation of the algorithm
 //      carried out on unpacked integers and rounded as IEEE 754 rounds it.
 //
 // Either way the result is the binary64 value y of the algorithm's steps

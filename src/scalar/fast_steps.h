@@ -129,7 +129,7 @@ inline float fast_normal_result(float x) {
 }
 
 // -150 < x < -126: results below 2^-126.  The including file makes it a
-// function of its own (exp2f_fast_small in s_exp2f_fma.cpp), reached by one
+// function of its own (exp2f_fast_small in scalar/fast_fma.cpp), reached by one
 // jump, with no branch inside but the rounding test's.
 [[maybe_unused]] inline float fast_small_results(float x) {
     const double y = fast_unrounded(x);
