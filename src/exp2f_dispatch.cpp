@@ -38,11 +38,6 @@ EXP2F_RESOLVER_ATTRIBUTES EXP2F_LOCAL exp2f_variant_fn exp2f_resolve(void) {
 float exp2f_local(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
 EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
 }
-#elif EXP2F_FAST_ENTRY == 0 && !(defined(__ELF__) && (defined(__GNUC__) || defined(__clang__)))
-// Where a second name cannot be given (no ELF alias), the names of exp2f
-// are functions of their own that call the exact steps.
-extern "C" float exp2f_local(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
-extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
 #endif
 
 #if EXP2F_X86_KERNELS

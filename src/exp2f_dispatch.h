@@ -7,8 +7,8 @@
 // exp2f (include/exp2f.h), by EXP2F_FAST_ENTRY (exp2f_config.h):
 //   0  exp2f_exact, the exact steps (s_exp2f.cpp), which is exp2f there:
 //      on ELF, exp2f and exp2f_local are second names of it
-//      (EXP2F_SECOND_NAMES_OF); elsewhere exp2f_dispatch.cpp defines them
-//      as calls of it;
+//      (EXP2F_SECOND_NAMES_OF); elsewhere they are functions there that
+//      call it;
 //   1  the first row of EXP2F_SCALAR_POLICY below that the processor
 //      fits, bound once per process by exp2f_resolve (exp2f_dispatch.cpp):
 //      exp2f_fast_avx512 (scalar/fast_avx512.cpp), exp2f_fast

@@ -243,11 +243,17 @@ extern "C" float exp2f_exact(float x) EXP2F_NOTHROW {
 #endif
 }
 
-#if EXP2F_FAST_ENTRY == 0 && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-// The exact steps are exp2f in this build: the hidden exp2f_local (the
-// library's own calls) and the exported exp2f are second names of this
-// code, so that the library's own calls bind to it at link time while other
-// objects may still interpose exp2f (elsewhere exp2f_dispatch.cpp names
-// them).
+#if EXP2F_FAST_ENTRY == 0
+// The exact steps are exp2f in this build.  On ELF targets the hidden
+// exp2f_local (the library's own calls) and the exported exp2f are second
+// names of this code, so that the library's own calls bind to it at link
+// time while other objects may still interpose exp2f; elsewhere they are
+// functions of their own, here, where the exact steps can be inlined into
+// them.
+#if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
 EXP2F_SECOND_NAMES_OF(exp2f_exact);
+#else
+extern "C" float exp2f_local(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
+extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW { return exp2f_exact(x); }
+#endif
 #endif
