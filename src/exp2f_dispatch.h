@@ -97,7 +97,7 @@ EXP2F_LOCAL exp2f_array_fn exp2f_array_variant(void);
 // exp2f_local (the library's own calls) and the exported exp2f as second
 // names of fn, the evaluation that is exp2f in this build (ELF, GCC and
 // Clang; in fn's own file, as an alias must be).
-#define EXP2F_SECOND_NAMES_OF(fn)                                                   \
+#define EXP2F_SECOND_NAMES_OF(fn)                                                    \
     extern "C" float exp2f_local(float x) EXP2F_NOTHROW __attribute__((alias(#fn))); \
     extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias(#fn)))
 
@@ -128,18 +128,18 @@ EXP2F_CPU_PROBE avx512dq() { return __builtin_cpu_supports("avx512dq"); }
 // it was measured faster there (docs/performance.md), and on some Intel
 // cores writing 512-bit registers lowers the clock of everything around
 // the call, a cost that one scalar call among other work cannot repay.
-#define EXP2F_SCALAR_POLICY(ROW)                                                          \
+#define EXP2F_SCALAR_POLICY(ROW)                                                            \
     ROW(exp2f_fast_avx512, exp2f_cpu::avx512f() && exp2f_cpu::avx512dq(), exp2f_cpu::amd()) \
-    ROW(exp2f_fast, exp2f_cpu::fma(), exp2f_cpu::any())                                   \
+    ROW(exp2f_fast, exp2f_cpu::fma(), exp2f_cpu::any())                                     \
     ROW(exp2f_exact, exp2f_cpu::any(), exp2f_cpu::any())
 
 // exp2f_array (EXP2F_X86_KERNELS).  The AVX-512 kernel on any vendor: a
 // call works through a whole array in 512-bit registers, so a lowered
 // clock applies to work that is all this kernel's, which it finishes in
 // fewer steps than the AVX2 one (docs/performance.md).
-#define EXP2F_BATCH_POLICY(ROW)                                                     \
+#define EXP2F_BATCH_POLICY(ROW)                                                         \
     ROW(exp2f_array_avx512, exp2f_cpu::avx512f() && exp2f_cpu::fma(), exp2f_cpu::any()) \
-    ROW(exp2f_array_avx2, exp2f_cpu::avx2(), exp2f_cpu::any())                      \
+    ROW(exp2f_array_avx2, exp2f_cpu::avx2(), exp2f_cpu::any())                          \
     ROW(exp2f_array_sse2, exp2f_cpu::any(), exp2f_cpu::any())
 
 // The variant of the first row of a policy that fits the processor (after
