@@ -99,13 +99,11 @@
 //   software floating-point routine (with a single-precision FPU too);
 //   there the integer evaluation (integer/fixed_point.h, with its binary64
 //   steps emulated on integers in integer/binary64_emulation.h) evaluates
-//   the
-//   polynomial in 32-bit fixed point with a proven error bound, decides the
-//   rounding from it wherever the bound allows (for all but 0.1% of the
-//   main path's arguments), and otherwise carries out the same binary64
+//   the polynomial in 32-bit fixed point with a proven error bound, decides
+//   the rounding from it wherever the bound allows (how often is in
+//   docs/performance.md), and otherwise carries out the same binary64
 //   operations exactly on unpacked integers: the same bits in a fraction of
-//   the instructions (docs/performance.md).  The choice is made once, below
-//   the thresholds.  The special cases use floating-point arithmetic in
+//   the instructions.  The choice is made once, in exp2f_config.h.  The special cases use floating-point arithmetic in
 //   all of them, so that they raise the same exceptions.
 
 #include "exp2f_config.h"
