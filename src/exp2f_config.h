@@ -81,7 +81,7 @@
 //    the compiler's: CMakeLists.txt compiles those files, each with its
 //    instruction set, on x86-64 with GCC or Clang (exp2f_x86_64 there), and
 //    defines the macro to say so.  Without it only the portable loop
-//    (batch/portable.cpp) exists.  The WebAssembly SIMD128 kernel
+//    (batch/portable.h) exists.  The WebAssembly SIMD128 kernel
 //    (batch/simd128.cpp) is a module of its own (js/CMakeLists.txt).
 #ifndef EXP2F_X86_KERNELS
 #define EXP2F_X86_KERNELS 0

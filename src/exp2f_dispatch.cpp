@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 
+#include "batch/portable.h"
 #include "exp2f.h"
 
 #if EXP2F_X86_KERNELS

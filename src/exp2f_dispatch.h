@@ -19,7 +19,7 @@
 //
 // exp2f_array (exp2f_dispatch.cpp): with EXP2F_X86_KERNELS, the first row
 // of EXP2F_BATCH_POLICY below that the processor fits, chosen at the first
-// call; elsewhere exp2f_array_portable (batch/portable.cpp), a loop over
+// call; elsewhere exp2f_array_portable (batch/portable.h), a loop over
 // exp2f_local.  The AVX-512 kernel recomputes the lanes its rounding test
 // flags with exp2f_array_exact_lanes (batch/exact_lanes.cpp).
 //

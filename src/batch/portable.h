@@ -1,6 +1,10 @@
-// portable.cpp - the batch routine on every target: y[i] = exp2f(x[i]),
+// portable.h - the batch routine on every target: y[i] = exp2f(x[i]),
 // one call of exp2f_local at a time, in the default floating-point mode
-// whatever the caller's (common/fpmode.h).
+// whatever the caller's (common/fpmode.h).  Included by exp2f_dispatch.cpp
+// alone, so that where it is the only kernel exp2f_array reaches its loop
+// with no call in between.
+#pragma once
+
 #include <stddef.h>
 
 #include "common/fpmode.h"
