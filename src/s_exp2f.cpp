@@ -84,27 +84,27 @@
 //   width written.  The library target compiles this file with
 //   -ffp-contract=off (no fused multiply-add) and without fast-math, and
 //   never with -mfma (only scalar/fast_fma.cpp and scalar/fast_avx512.cpp
-//   are); builds that would evaluate
-//   in a wider format (x87) are refused below.
+//   are); builds that would evaluate in a wider format (x87) are refused
+//   below.
 //
 // Evaluations of the main path, one result
 //   exp2f_exact below carries out steps 2-5 in binary32 and binary64
 //   arithmetic, the operations of exp2f_main_path (exp2f_core.hpp, which
 //   exp2f_constexpr evaluates) with step 5 for x < -126 made independent of
-//   flush-to-zero.  Where the processor has FMA (x86-64 with glibc, chosen once per
-//   process, its AVX-512 build on AMD processors with AVX-512F and DQ;
-//   AArch64 always) exp2f is the fast evaluation above, which falls back on
-//   exp2f_exact (exp2f_dispatch.h).  On targets without
-//   binary64 hardware each binary64 operation would be a call of a general
-//   software floating-point routine (with a single-precision FPU too);
-//   there the integer evaluation (integer/fixed_point.h, with its binary64
-//   steps emulated on integers in integer/binary64_emulation.h) evaluates
-//   the polynomial in 32-bit fixed point with a proven error bound, decides
-//   the rounding from it wherever the bound allows (how often is in
-//   docs/performance.md), and otherwise carries out the same binary64
-//   operations exactly on unpacked integers: the same bits in a fraction of
-//   the instructions.  The choice is made once, in exp2f_config.h.  The special cases use floating-point arithmetic in
-//   all of them, so that they raise the same exceptions.
+//   flush-to-zero.  Where the processor has FMA, exp2f may be the fast
+//   evaluation above, which falls back on exp2f_exact; exp2f_dispatch.h
+//   says which evaluation exp2f is on each target and processor.  On
+//   targets without binary64 hardware each binary64 operation would be a
+//   call of a general software floating-point routine (with a
+//   single-precision FPU too); there the integer evaluation
+//   (integer/fixed_point.h, with its binary64 steps emulated on integers in
+//   integer/binary64_emulation.h) evaluates the polynomial in 32-bit fixed
+//   point with a proven error bound, decides the rounding from it wherever
+//   the bound allows (how often is in docs/performance.md), and otherwise
+//   carries out the same binary64 operations exactly on unpacked integers:
+//   the same bits in a fraction of the instructions.  The choice is made
+//   once, in exp2f_config.h.  The special cases use floating-point
+//   arithmetic in all of them, so that they raise the same exceptions.
 
 #include "exp2f_config.h"
 
