@@ -144,7 +144,7 @@ EXP2F_CPU_PROBE avx512dq() { return __builtin_cpu_supports("avx512dq"); }
 
 // The variant of the first row of a policy that fits the processor (after
 // exp2f_cpu::init()); the last row of each needs nothing.
-#define EXP2F_FIT_ROW(variant, needs, vendors) (vendors) && (needs) ? variant:
+#define EXP2F_FIT_ROW(variant, needs, vendors) (vendors) && (needs) ? (variant):
 #define EXP2F_FIRST_FIT(POLICY) (POLICY(EXP2F_FIT_ROW) nullptr)
 
 // runs_<variant>(): whether the processor can run the variant, by its row's

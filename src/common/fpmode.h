@@ -89,6 +89,7 @@ constexpr word default_control = 0;
 #endif
 
 #if defined(EXP2F_FPMODE_ACCESS)
+// NOLINTBEGIN(bugprone-macro-parentheses): an asm statement's template and constraint, which take none
 #define EXP2F_FPMODE_GET_SET(read, write, operand)                           \
     inline word get() {                                                       \
         word w;                                                               \
@@ -96,6 +97,7 @@ constexpr word default_control = 0;
         return w;                                                             \
     }                                                                         \
     inline void set(word w) { __asm__ __volatile__(write : : operand(w) : "memory"); }
+// NOLINTEND(bugprone-macro-parentheses)
 #define EXP2F_FPMODE_EXPAND(macro, args) macro(args)
 EXP2F_FPMODE_EXPAND(EXP2F_FPMODE_GET_SET, EXP2F_FPMODE_ACCESS)
 #undef EXP2F_FPMODE_EXPAND
