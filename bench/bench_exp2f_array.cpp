@@ -69,6 +69,7 @@ std::vector<Entry> entries() {
 #if EXP2F_X86_KERNELS
     __builtin_cpu_init();
     e.push_back({"sse2", exp2f_array_sse2, true});
+    e.push_back({"avx2_fma", exp2f_array_avx2_fma, exp2f_array_have_avx2_fma()});
     e.push_back({"avx2", exp2f_array_avx2, __builtin_cpu_supports("avx2") != 0});
     e.push_back({"avx512", exp2f_array_avx512, exp2f_array_have_avx512()});
 #endif

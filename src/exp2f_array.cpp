@@ -1,10 +1,10 @@
 // exp2f_array.cpp - the batch routine exp2f_array: y[i] = exp2f(x[i]).
 //
 // On x86-64 the vectorised variants (exp2f_array_sse2.cpp,
-// exp2f_array_avx2.cpp, exp2f_array_avx512.cpp) give exp2f's bits for every
-// argument; the first call picks AVX-512F (with FMA) if the processor and
-// the operating system support it, else AVX2 if they support that, else
-// SSE2, and keeps the choice in an atomic pointer.  Threads that make their
+// exp2f_array_avx2.cpp, exp2f_array_avx2_fma.cpp, exp2f_array_avx512.cpp)
+// give exp2f's bits for every argument; the first call picks AVX-512F (with
+// FMA) if the processor and the operating system support it, else AVX2 with
+// FMA, else AVX2, else SSE2, and keeps the choice in an atomic pointer.  Threads that make their
 // first call at once may each make the (same) choice; none sees a torn
 // pointer.  Elsewhere it is a loop over exp2f.  Every variant computes in
 // the default floating-point mode whatever the caller's (exp2f_fpmode.h).
@@ -54,11 +54,18 @@ extern "C" bool exp2f_array_have_avx512(void) {
     return (lo & 0xE6u) == 0xE6u;
 }
 
+// AVX2 and FMA, both with the AVX state saved by the operating system
+// (which __builtin_cpu_supports checks), after __builtin_cpu_init.
+extern "C" bool exp2f_array_have_avx2_fma(void) {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
 extern "C" exp2f_array_fn exp2f_array_variant(void) {
     exp2f_array_fn f = chosen.load(std::memory_order_relaxed);
     if (!f) {
         __builtin_cpu_init();
         f = exp2f_array_have_avx512()          ? exp2f_array_avx512
+            : exp2f_array_have_avx2_fma()    ? exp2f_array_avx2_fma
             : __builtin_cpu_supports("avx2") ? exp2f_array_avx2
                                              : exp2f_array_sse2;
         chosen.store(f, std::memory_order_relaxed);

@@ -35,6 +35,10 @@ EXP2F_LOCAL void exp2f_array_portable(float* y, const float* x, size_t n);
 EXP2F_LOCAL void exp2f_array_sse2(float* y, const float* x, size_t n);
 // Eight lanes per step with AVX2; only on a processor that has it.
 EXP2F_LOCAL void exp2f_array_avx2(float* y, const float* x, size_t n);
+// Sixteen lanes per step with AVX2 and FMA: a fast evaluation and a
+// rounding test, the exact steps for the lanes it flags; only on a
+// processor that has both.
+EXP2F_LOCAL void exp2f_array_avx2_fma(float* y, const float* x, size_t n);
 // Sixteen lanes per step with AVX-512F and FMA: a fast evaluation and a
 // rounding test, the exact steps for the lanes it flags; only where the
 // processor and the operating system support AVX-512 (exp2f_array_variant).
@@ -46,6 +50,9 @@ EXP2F_LOCAL void exp2f_array_exact_lanes(float* y, const float* x, unsigned lane
 // Whether the processor and the operating system support AVX-512F
 // (CPUID, and the opmask and ZMM state enabled in XCR0).
 EXP2F_LOCAL bool exp2f_array_have_avx512(void);
+// Whether the processor and the operating system support AVX2 and FMA
+// (after __builtin_cpu_init).
+EXP2F_LOCAL bool exp2f_array_have_avx2_fma(void);
 #endif
 
 // The variant that exp2f_array calls on this processor.

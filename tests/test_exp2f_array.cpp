@@ -43,6 +43,8 @@ std::vector<Variant> variants() {
     v.push_back({"sse2", exp2f_array_sse2, 4, true, true, ""});
     v.push_back({"avx2", exp2f_array_avx2, 16, true, __builtin_cpu_supports("avx2") != 0,
                  "the processor or the operating system lacks AVX2"});
+    v.push_back({"avx2_fma", exp2f_array_avx2_fma, 16, true, exp2f_array_have_avx2_fma(),
+                 "the processor or the operating system lacks AVX2 or FMA"});
     v.push_back({"avx512", exp2f_array_avx512, 16, true, exp2f_array_have_avx512(),
                  "the processor or the operating system lacks AVX-512F (opmask and ZMM state) or FMA"});
 #endif
@@ -238,7 +240,9 @@ TEST(Batch, PublicEntryPicksTheWidestVariantAndMatchesScalar) {
 #if EXP2F_X86_KERNELS
     __builtin_cpu_init();
     const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma") && exp2f_array_have_avx512();
+    const bool avx2_fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     EXPECT_EQ(exp2f_array_variant(), avx512                           ? exp2f_array_avx512
+                                     : avx2_fma                       ? exp2f_array_avx2_fma
                                      : __builtin_cpu_supports("avx2") ? exp2f_array_avx2
                                                                       : exp2f_array_sse2);
 #else
