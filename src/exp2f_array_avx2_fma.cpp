@@ -9,11 +9,19 @@
 // is exp2f's bits.  Compiled with -mavx2 -mfma and no AVX-512, whatever the
 // consumer's flags; the processors without FMA keep exp2f_array_avx2.
 //
-// Method, for each group of eight arguments:
-//   1. Reduce in binary64 and look up the scaled entry B = s * 2^k
-//      (exp2f_array_avx2.h, shared with exp2f_array_avx2.cpp): the same m,
-//      z and s as exp2f's steps 2 and 3, exactly, each lane's z and B in
-//      binary64.
+// Method, sixteen arguments per step:
+//   1. Reduce in binary64 on x widened as it is loaded (exact):
+//      t = x + 1.5 * 2^48, z = x - (t - 1.5 * 2^48), exact, the same m and z
+//      as exp2f's step 2 (exp2f_array_avx2.h says why); the low 32-bit word
+//      of t's pattern is m modulo 2^32.  Write m = 16 K + 8 b + r with
+//      b in {0, 1} and r in [0, 7].  Form B = F[r] * 2^K * (b ? R2 : 1),
+//      rounded, with F[r] = exp2f_table[r + 8] = 2^(r/16) rounded and
+//      R2 = fl(2^(1/2)): the entry is one of eight words held as low and
+//      high halves in two registers (one 8-lane permute each, indexed by
+//      m & 7), K enters its exponent field by an integer addition (bits
+//      4-15 of m moved to bits 20-31 of the high word; -150 <= K <= 127
+//      keeps the result normal), and one multiplication applies R2 where
+//      bit 3 of m (moved to the sign bit) is set.
 //   2. Evaluate, four fused operations and one product per lane:
 //        A = B * z                        (rounded)
 //        R = fma(z, c4, c3), H = fma(z, R, c2), Q = fma(z, H, c1)
@@ -23,25 +31,34 @@
 //      midpoint between adjacent binary32 values).
 //   4. Narrow y to binary32 in every lane; recompute the flagged lanes by
 //      the exact steps; write exp2f's answers into the special lanes.
-// Steps 3 and 4 read only the arguments' magnitudes for the common case:
-// when no argument of the step has |x| > 126 (or is a NaN) and no lane is
-// near a boundary, the step stores the narrowed y and is done.  Otherwise
-// (results below 2^-126, special arguments, flagged lanes) the step finishes
-// in the vector too (finish below), calling the exact steps for the
-// flagged lanes alone.
+// In the common case (no argument of the step with |x| > 126 or a NaN, no
+// lane near a boundary) a step stores the narrowed y and is done, after
+// one test.  Otherwise it finishes in the vector too: the rounding test on
+// every lane of the main path, subnormal results included, exp2f's answers
+// in the special lanes, and a call of the exact steps for the flagged
+// lanes alone.
+//
+// The entry.  exp2f's steps use s = T * 2^k with T = exp2f_table[j + 8],
+// m = 16 k + j, j in [-8, 7].  For b = 0, j = r, k = K and B is s exactly
+// (the product by 1 is exact).  For b = 1, j = r - 8, k = K + 1, and B =
+// fl(F[r] R2) * 2^K = (fl(F[r] R2) / 2) * 2^k, scaling by a power of two
+// commuting with rounding in the normal range; fl(F[r] R2) / 2 lies within
+// one ulp of T = exp2f_table[r] (a static_assert below checks each r: it
+// differs by one ulp for r = 2, 4, 6), so B = s (1 + d) with |d| <= 2^-53 /
+// 2^(-6/16) < 1.30 e, e = 2^-53 (T >= 2^(-6/16) where it differs).
 //
 // Why step 2 is close to the exact steps.  The exact steps (exp2f_core.hpp),
-// on the same B and z, compute u = B * z, p = z * c2 + c1, q = z * c4 + c3,
-// a = p * u + B, b = ((z * z) * u) * q, r = a + b, one rounding per
+// on exp2f's s and z, compute u = s * z, p = z * c2 + c1, q = z * c4 + c3,
+// a = p * u + s, b = ((z * z) * u) * q, r = a + b, one rounding per
 // operation.  z has at most 24 significant bits (it is a binary32 value), and
 // so have c1 to c4, so z * c2 and z * c4 are exact products: R is the same
-// rounding of the same value as q, and A = u.
+// rounding of the same value as q.
 //
-// Error bound.  Work unscaled (s in place of B): every value here is the
-// unscaled one times 2^k, exactly, since none leaves the normal binary64
-// range (B >= 2^-151; a non-zero z is at least 2^-149, so |A| >= 2^-301).
-// Let e = 2^-53 and V = s + u p + u q z^2 (real arithmetic, with the exact
-// steps' rounded u, p and q).  With |z| <= 1/32: |u| <= (1 + e) s/32,
+// Error bound.  Work unscaled (s and B for the entries without 2^k): every
+// value here is the unscaled one times 2^k, exactly, since none leaves the
+// normal binary64 range (B >= 2^-151; a non-zero z is at least 2^-149, so
+// |A| >= 2^-301).  Let V = s + u p + u q z^2 (real arithmetic, with the
+// exact steps' rounded u, p and q).  With |z| <= 1/32: |u| <= (1 + e) s/32,
 // p < 0.7007, q < 0.0559, so |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and
 // V > 0.978 s.
 //   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
@@ -49,17 +66,19 @@
 //   last rounding is within 1.0440 e s of V, and r within that plus e |r|.
 //   Fast: H = (c2 + z q)(1 + h) and Q = (c1 + z H)(1 + g) with |h|, |g| <= e,
 //   and c1 + c2 z is within e p of p, so |Q - (p + q z^2)| < e (0.7007 +
-//   0.0076 + 0.7007) < 1.41 e, which moves u Q by < 0.045 e s; y before its
-//   rounding is within that of V, and y within that plus e |y|.
-// Hence |y - r| < 1.09 e s + e (|y| + |r|) < 3.2 e V (s < 1.0225 V), and
-// since y > V (1 - 2e) and e y < ulp(y) for a binary64 y,
-//     |y - r| < 3.2 ulp(y).
+//   0.0076 + 0.7007) < 1.41 e, which moves u Q by < 0.045 e s.  With
+//   A = B z (1 + a') and u = s z (1 + a''), |a'|, |a''| <= e, A Q is within
+//   2 e |s z Q| < 0.044 e s of (B/s) u Q, and B + (B/s) u Q = (1 + d)
+//   (s + u Q) with s + u Q within 0.045 e s of V: y before its rounding is
+//   within 0.089 e s + 1.31 e V of V, and y within that plus e |y|.
+// Hence |y - r| < 1.14 e s + 1.31 e V + e (|y| + |r|) < 4.5 e V (s <
+// 1.0225 V), and since y > V (1 - 3e) and e y < ulp(y) for a binary64 y,
+//     |y - r| < 4.6 ulp(y).
 // An unflagged y has no boundary within 15 ulp(y) of it, so r lies on the
 // same side of every boundary, and on none: y and r narrow to the same
-// binary32 value.  (The count of flagged lanes over all 2^32 arguments and
-// the largest |y - r| measured are in docs/performance.md; the test
-// tests/test_fast_eval_avx2.cpp checks the bound and the decisions on every
-// argument of the main path.)
+// binary32 value.  (tests/test_fast_eval_avx2.cpp checks the bound and the
+// decisions on every argument of the main path and prints the largest
+// |y - r| and the count of flagged lanes; both are in docs/performance.md.)
 //
 // The test on y's pattern.  For y >= 2^-126 (a normal binary32 result, or
 // 2^-126 - 2^-150 < y, whose rounding position is the same) the binary32
@@ -76,7 +95,7 @@
 // multiples of 2^-150) are exactly where the low 29 bits of M + 2^-126
 // equal 2^28.  The addition moves y' by at most 2^-179, and an unflagged y'
 // is at least 15 * 2^-178 from every M + 2^-126, so y is at least 14.5 *
-// 2^-178 from every M, more than its error bound, 3.2 ulp(y) <= 1.6 *
+// 2^-178 from every M, more than its error bound, 4.6 ulp(y) <= 2.3 *
 // 2^-178.  The narrowing of such a y to a subnormal binary32 value is the
 // conversion's rounding in the default mode (exp2f_fpmode.h), the same as
 // exp2f's step 5 gives.
@@ -85,17 +104,18 @@
 // +inf, x <= -150 (-inf included) +0, a NaN x + x, by masked moves; they are
 // left out of the rounding test (their y is discarded; the table index is
 // in range whatever the argument).  The lanes with -150 < x <= -128, and
-// 2^-25 >= |x| (z = x, B = 1, y within 3.2 ulp of 1 + z and far from a
-// boundary), stay on the main path.
+// |x| <= 2^-25 (m = 0, B = 1, z = x: y within 4.6 ulp of 1 + x, far from
+// every boundary, narrows to 1 as exp2f gives), stay on the main path.
 //
-// Constants: c1 to c4, exp2f's coefficients, widened exactly; W = window,
-// in binary64 ulps of y, above the bound of 3.2 ulps with a wide margin;
-// 2^-126, the smallest normal binary32 value, where the subnormal test
-// starts.
+// Constants: c1 to c4, exp2f's coefficients, widened exactly; R2 = root2;
+// W = window, in binary64 ulps of y, above the bound of 4.6 ulps with a
+// wide margin; 2^-126, the smallest normal binary32 value, where the
+// subnormal test starts; 1.5 * 2^48 = shift64, whose binary64 ulp is 1/16.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "exp2f.h"
 #include "exp2f_array.h"
@@ -117,6 +137,78 @@ namespace avx2_fma {
 constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
 
 constexpr int window = 16;
+
+// The table: E[r] = exp2f_table[r + 8] = 2^(r/16) rounded, r = 0..7, as
+// its low and high 32-bit words, one register each.
+struct Words8 {
+    alignas(32) std::uint32_t lo[8], hi[8];
+};
+constexpr Words8 table8 = [] {
+    Words8 w{};
+    for (std::size_t r = 0; r < 8; ++r) {
+        const std::uint64_t e = __builtin_bit_cast(std::uint64_t, exp2f_table[r + 8]);
+        w.lo[r] = static_cast<std::uint32_t>(e);
+        w.hi[r] = static_cast<std::uint32_t>(e >> 32);
+    }
+    return w;
+}();
+
+// R2 = fl(2^(1/2)), the factor for the lanes with bit 3 of m set.
+constexpr double root2 = 0x1.6a09e667f3bcdp0;
+
+// The entry that step 1 forms for index r + 8 (bit 3 of m set),
+// fl(E[r] * root2) / 2, is within one ulp of exp2f's entry exp2f_table[r],
+// 2^((r - 8)/16) rounded (it differs by one ulp for r = 2, 4, 6 and is the
+// same for the others): checked here for each r, in the arithmetic of the
+// build (constant evaluation is IEEE binary64, rounded to nearest).
+constexpr bool within_one_ulp() {
+    for (std::size_t r = 0; r < 8; ++r) {
+        const double formed = exp2f_table[r + 8] * root2 / 2, entry = exp2f_table[r];
+        const std::int64_t d = static_cast<std::int64_t>(__builtin_bit_cast(std::uint64_t, formed)) -
+                               static_cast<std::int64_t>(__builtin_bit_cast(std::uint64_t, entry));
+        if (d < -1 || d > 1) return false;
+    }
+    return true;
+}
+static_assert(within_one_ulp(), "the formed entries must lie within one ulp of exp2f's");
+
+struct Table8 {
+    __m256i lo, hi;
+};
+
+inline Table8 load_table8() {
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(table8.lo)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(table8.hi))};
+}
+
+// Step 1 on sixteen arguments: z[i] and B[i] for arguments 4i to 4i + 3.
+__attribute__((always_inline)) inline void reduce(const float* x, const Table8& T, __m256d z[vectors],
+                                                  __m256d B[vectors]) {
+    const __m256d shift = _mm256_set1_pd(shift64);
+    __m256d t[vectors];
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) {
+        const __m256d xd = _mm256_cvtps_pd(_mm_loadu_ps(x + 4 * i));  // exact
+        t[i] = _mm256_add_pd(xd, shift);
+        z[i] = _mm256_sub_pd(xd, _mm256_sub_pd(t[i], shift));  // exact
+    }
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
+        // The low words of t, m modulo 2^32, of arguments 0 1 4 5 2 3 6 7.
+        const __m256i m = _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castpd_ps(t[2 * g]), _mm256_castpd_ps(t[2 * g + 1]), 0x88));
+        const __m256i lo = _mm256_permutevar8x32_epi32(T.lo, m);  // indexed by m & 7
+        __m256i hi = _mm256_permutevar8x32_epi32(T.hi, m);
+        // floor(m/16) added to the exponent field: bits 4-15 of m moved to
+        // bits 20-31 of the high word.
+        hi = _mm256_add_epi32(hi, _mm256_and_si256(_mm256_slli_epi32(m, 16), _mm256_set1_epi32(static_cast<int>(0xFFF00000u))));
+        B[2 * g] = _mm256_castsi256_pd(_mm256_unpacklo_epi32(lo, hi));      // arguments 0-3
+        B[2 * g + 1] = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // arguments 4-7
+    }
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) {
+        // Times root2 where bit 3 of m is set (moved to the sign bit).
+        const __m256d bit3 = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(t[i]), 60));
+        B[i] = _mm256_mul_pd(B[i], _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_set1_pd(root2), bit3));
+    }
+}
 
 // Step 2 on four lanes.
 inline __m256d fast(__m256d B, __m256d z) {
@@ -148,38 +240,12 @@ inline __m256d tested(__m256d y) {
 // to the arguments' order.
 inline unsigned argument_order(unsigned b) { return (b & 0xC3u) | ((b & 0x0Cu) << 2) | ((b & 0x30u) >> 2); }
 
-// A step with a lane outside the common case: the rounding test on every
-// lane of the main path (-150 < x < 128), subnormal results included;
-// exp2f's answers in the special lanes; the exact steps for the flagged
-// ones.  Out of line, so that the common step stays small.
-[[gnu::noinline]] void finish(float* y, const float* x, const __m256d r[vectors], __m256 ys[groups]) {
-    unsigned flagged = 0;
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-        const __m256 xs = _mm256_loadu_ps(x + 8 * g);
-        const __m256 main = _mm256_and_ps(_mm256_cmp_ps(xs, _mm256_set1_ps(128.0f), _CMP_LT_OQ),
-                                          _mm256_cmp_ps(xs, _mm256_set1_ps(-150.0f), _CMP_GT_OQ));
-        const __m256i near = near_boundary(tested(r[2 * g]), tested(r[2 * g + 1]));
-        const unsigned main_bits = static_cast<unsigned>(_mm256_movemask_ps(main));
-        const unsigned near_bits = argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near))));
-        flagged |= (main_bits & near_bits) << (8 * g);
-        ys[g] = fix_special(ys[g], xs);
-    }
-    if (flagged != 0) {
-        // The arguments are read before any result is stored (y == x is
-        // allowed).
-        alignas(32) float buf[step];
-        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(buf + 8 * g, ys[g]);
-        exp2f_array_exact_lanes(buf, x, flagged);
-        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = _mm256_load_ps(buf + 8 * g);
-    }
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
-}
-
-// Sixteen lanes, from x[0..15] to y[0..15]; y == x is allowed.
-[[gnu::noinline]] void exp2f16(float* y, const float* x, const Table& T) {
-    __m256d z[vectors], s[vectors], r[vectors];
-    reduce16(x, T, z, s);
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = fast(s[i], z[i]);
+// Sixteen lanes, from x[0..15] to y[0..15]; y == x is allowed (every
+// argument is read before any result is stored).
+__attribute__((always_inline)) inline void exp2f16(float* y, const float* x, const Table8& T) {
+    __m256d z[vectors], B[vectors], r[vectors];
+    reduce(x, T, z, B);
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = fast(B[i], z[i]);
 
     __m256 ys[groups];
     __m256i other = _mm256_setzero_si256();
@@ -192,10 +258,45 @@ inline unsigned argument_order(unsigned b) { return (b & 0xC3u) | ((b & 0x0Cu) <
         ys[g] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
     }
     if (!_mm256_testz_si256(other, other)) [[unlikely]] {
-        finish(y, x, r, ys);
-        return;
+        // The rounding test on every lane of the main path (-150 < x <
+        // 128), subnormal results included; exp2f's answers in the special
+        // lanes; the exact steps for the flagged ones.
+        unsigned flagged = 0;
+        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
+            const __m256 xs = _mm256_loadu_ps(x + 8 * g);
+            const __m256 main = _mm256_and_ps(_mm256_cmp_ps(xs, _mm256_set1_ps(128.0f), _CMP_LT_OQ),
+                                              _mm256_cmp_ps(xs, _mm256_set1_ps(-150.0f), _CMP_GT_OQ));
+            const __m256i near = near_boundary(tested(r[2 * g]), tested(r[2 * g + 1]));
+            const unsigned main_bits = static_cast<unsigned>(_mm256_movemask_ps(main));
+            const unsigned near_bits = argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near))));
+            flagged |= (main_bits & near_bits) << (8 * g);
+            if (main_bits != 0xFFu) ys[g] = fix_special(ys[g], xs);
+        }
+        if (flagged != 0) [[unlikely]] {
+            alignas(32) float buf[step];
+            EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(buf + 8 * g, ys[g]);
+            exp2f_array_exact_lanes(buf, x, flagged);
+            EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = _mm256_load_ps(buf + 8 * g);
+        }
     }
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
+}
+
+// The arrays, in the mode that DefaultMode sets (kept out of line so that
+// none of its work is moved across the mode's change and restoration).
+// The step is inlined into the loop, so that the constants and the table
+// stay in registers across steps.
+[[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
+    const Table8 T = load_table8();
+    std::size_t i = 0;
+    for (; n - i >= step; i += step) exp2f16(y + i, x + i, T);
+    if (i < n) {
+        // The last 1 to 15 arguments, through a zero-padded buffer.
+        float buf[step] = {};
+        std::memcpy(buf, x + i, (n - i) * sizeof(float));
+        exp2f16(buf, buf, T);
+        std::memcpy(y + i, buf, (n - i) * sizeof(float));
+    }
 }
 
 }  // namespace avx2_fma
@@ -204,5 +305,5 @@ inline unsigned argument_order(unsigned b) { return (b & 0xC3u) | ((b & 0x0Cu) <
 extern "C" void exp2f_array_avx2_fma(float* y, const float* x, std::size_t n) {
     // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
     const exp2f_fpmode::DefaultMode mode;
-    exp2f_array16<avx2_fma::exp2f16>(y, x, n);
+    avx2_fma::exp2f_array16(y, x, n);
 }
