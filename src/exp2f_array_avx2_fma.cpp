@@ -240,61 +240,114 @@ inline __m256d tested(__m256d y) {
 // to the arguments' order.
 inline unsigned argument_order(unsigned b) { return (b & 0xC3u) | ((b & 0x0Cu) << 2) | ((b & 0x30u) >> 2); }
 
-// Sixteen lanes, from x[0..15] to y[0..15]; y == x is allowed (every
-// argument is read before any result is stored).
-__attribute__((always_inline)) inline void exp2f16(float* y, const float* x, const Table8& T) {
-    __m256d z[vectors], B[vectors], r[vectors];
+// The flagged lanes of ys (bit i for argument i) recomputed by the exact
+// steps.
+inline void exact_lanes(__m256 ys[groups], const float* x, unsigned flagged) {
+    alignas(32) float buf[step];
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(buf + 8 * g, ys[g]);
+    exp2f_array_exact_lanes(buf, x, flagged);
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = _mm256_load_ps(buf + 8 * g);
+}
+
+// Steps 1 and 2 and the narrowing of y.
+__attribute__((always_inline)) inline void evaluate16(const float* x, const Table8& T, __m256d r[vectors],
+                                                      __m256 ys[groups]) {
+    __m256d z[vectors], B[vectors];
     reduce(x, T, z, B);
     EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = fast(B[i], z[i]);
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g)
+        ys[g] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
+}
 
+// Sixteen lanes with an argument outside [-126, 126] or a NaN: the
+// rounding test on every lane of the main path (-150 < x < 128), subnormal
+// results included; exp2f's answers in the special lanes; the exact steps
+// for the flagged ones.
+__attribute__((always_inline)) inline void exp2f16_other(float* y, const float* x, const Table8& T) {
+    __m256d r[vectors];
     __m256 ys[groups];
+    evaluate16(x, T, r, ys);
+    unsigned flagged = 0, special_bits = 0;
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
+        // exp2f_array_avx2.h's fix_special, its comparisons kept for the
+        // mask of the special lanes.  No branch on them: where special
+        // arguments are common, a branch is often mispredicted, and costs
+        // more than the masked moves.
+        const __m256 xs = _mm256_loadu_ps(x + 8 * g);
+        const __m256 over = _mm256_cmp_ps(xs, _mm256_set1_ps(128.0f), _CMP_GE_OQ);
+        const __m256 under = _mm256_cmp_ps(xs, _mm256_set1_ps(-150.0f), _CMP_LE_OQ);
+        const __m256 nan = _mm256_cmp_ps(xs, xs, _CMP_UNORD_Q);
+        ys[g] = _mm256_blendv_ps(ys[g], _mm256_set1_ps(__builtin_huge_valf()), over);
+        ys[g] = _mm256_andnot_ps(under, ys[g]);
+        ys[g] = _mm256_blendv_ps(ys[g], _mm256_add_ps(xs, xs), nan);
+        const __m256 special = _mm256_or_ps(_mm256_or_ps(over, under), nan);
+        special_bits |= static_cast<unsigned>(_mm256_movemask_ps(special)) << (8 * g);
+        const __m256i near = near_boundary(tested(r[2 * g]), tested(r[2 * g + 1]));
+        flagged |= argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near)))) << (8 * g);
+    }
+    flagged &= ~special_bits;
+    if (flagged != 0) [[unlikely]] exact_lanes(ys, x, flagged);
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
+}
+
+// Whether x[0..15] holds an argument outside [-126, 126] or a NaN (a
+// special argument or a result below 2^-126), which the common step does
+// not handle.
+inline bool needs_other(const float* x) {
     __m256i other = _mm256_setzero_si256();
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-        // |x| > 126 or a NaN: special arguments and results below 2^-126.
         const __m256i ax = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 8 * g)),
                                             _mm256_set1_epi32(0x7FFFFFFF));
         other = _mm256_or_si256(other, _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(static_cast<int>(exp2f_normal_limit))));
-        other = _mm256_or_si256(other, near_boundary(r[2 * g], r[2 * g + 1]));
-        ys[g] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
     }
-    if (!_mm256_testz_si256(other, other)) [[unlikely]] {
-        // The rounding test on every lane of the main path (-150 < x <
-        // 128), subnormal results included; exp2f's answers in the special
-        // lanes; the exact steps for the flagged ones.
+    return !_mm256_testz_si256(other, other);
+}
+
+// Sixteen lanes with every argument in [-126, 126]: the rounding test on y
+// as it is, the exact steps for the flagged lanes.
+__attribute__((always_inline)) inline void exp2f16_common(float* y, const float* x, const Table8& T) {
+    __m256d r[vectors];
+    __m256 ys[groups];
+    evaluate16(x, T, r, ys);
+    __m256i near = _mm256_setzero_si256();
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) near = _mm256_or_si256(near, near_boundary(r[2 * g], r[2 * g + 1]));
+    if (!_mm256_testz_si256(near, near)) [[unlikely]] {
         unsigned flagged = 0;
         EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-            const __m256 xs = _mm256_loadu_ps(x + 8 * g);
-            const __m256 main = _mm256_and_ps(_mm256_cmp_ps(xs, _mm256_set1_ps(128.0f), _CMP_LT_OQ),
-                                              _mm256_cmp_ps(xs, _mm256_set1_ps(-150.0f), _CMP_GT_OQ));
-            const __m256i near = near_boundary(tested(r[2 * g]), tested(r[2 * g + 1]));
-            const unsigned main_bits = static_cast<unsigned>(_mm256_movemask_ps(main));
-            const unsigned near_bits = argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near))));
-            flagged |= (main_bits & near_bits) << (8 * g);
-            if (main_bits != 0xFFu) ys[g] = fix_special(ys[g], xs);
+            const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near_boundary(r[2 * g], r[2 * g + 1]))));
+            flagged |= argument_order(bits) << (8 * g);
         }
-        if (flagged != 0) [[unlikely]] {
-            alignas(32) float buf[step];
-            EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(buf + 8 * g, ys[g]);
-            exp2f_array_exact_lanes(buf, x, flagged);
-            EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = _mm256_load_ps(buf + 8 * g);
-        }
+        exact_lanes(ys, x, flagged);
     }
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
 }
 
+// The steps that hold no argument for exp2f16_other before the loop goes
+// back to exp2f16_common.  Where such arguments are common (a fraction of
+// special ones, or results below 2^-126), a branch per step between the two
+// is often mispredicted: the loop stays with exp2f16_other, which handles
+// every argument, until this many steps in a row have not needed it.
+constexpr unsigned clean_steps = 8;
+
 // The arrays, in the mode that DefaultMode sets (kept out of line so that
 // none of its work is moved across the mode's change and restoration).
-// The step is inlined into the loop, so that the constants and the table
-// stay in registers across steps.
+// The steps are inlined into two loops, one for each kind of step, so that
+// each keeps its constants and the table in registers.
 [[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
     const Table8 T = load_table8();
     std::size_t i = 0;
-    for (; n - i >= step; i += step) exp2f16(y + i, x + i, T);
+    while (n - i >= step) {
+        for (; n - i >= step && !needs_other(x + i); i += step) exp2f16_common(y + i, x + i, T);
+        for (unsigned clean = 0; n - i >= step && clean < clean_steps; i += step) {
+            clean = needs_other(x + i) ? 0 : clean + 1;
+            exp2f16_other(y + i, x + i, T);
+        }
+    }
     if (i < n) {
         // The last 1 to 15 arguments, through a zero-padded buffer.
         float buf[step] = {};
         std::memcpy(buf, x + i, (n - i) * sizeof(float));
-        exp2f16(buf, buf, T);
+        exp2f16_other(buf, buf, T);
         std::memcpy(y + i, buf, (n - i) * sizeof(float));
     }
 }
