@@ -9,7 +9,19 @@
 // is exp2f's bits.  Compiled with -mavx2 -mfma and no AVX-512, whatever the
 // consumer's flags; the processors without FMA keep exp2f_array_avx2.
 //
-// Method, sixteen arguments per step:
+// Method.  The arrays go by steps of sixteen arguments.  A step whose
+// arguments all lie in [-126, 126] (one integer comparison per eight, on
+// the magnitudes' patterns) is the common step, steps 1 to 4 below.  The
+// other steps, those with a special argument (|x| >= 128, inf, NaN) or one
+// whose result lies below 2^-126 (or may: 126 < |x| < 128 too), go to
+// exp2f_array_avx2, the exact steps in AVX2 without FMA, 64 steps at
+// a time, until a step after such a run needs none of it: where such
+// arguments are common, the choice then costs no mispredicted branch per
+// step.  (docs/performance.md compares this with finishing those steps
+// here, with the rounding test on y + 2^-126 for subnormal results and
+// exp2f's answers written into the special lanes.)  The last 1 to 15
+// arguments go there too.
+// The common step:
 //   1. Reduce in binary64 on x widened as it is loaded (exact):
 //      t = x + 1.5 * 2^48, z = x - (t - 1.5 * 2^48), exact, the same m and z
 //      as exp2f's step 2 (exp2f_array_avx2.h says why); the low 32-bit word
@@ -29,14 +41,9 @@
 //   3. Test the rounding: a lane is flagged when y lies within W = 16
 //      binary64 ulps below or 15 above a binary32 rounding boundary (a
 //      midpoint between adjacent binary32 values).
-//   4. Narrow y to binary32 in every lane; recompute the flagged lanes by
-//      the exact steps; write exp2f's answers into the special lanes.
-// In the common case (no argument of the step with |x| > 126 or a NaN, no
-// lane near a boundary) a step stores the narrowed y and is done, after
-// one test.  Otherwise it finishes in the vector too: the rounding test on
-// every lane of the main path, subnormal results included, exp2f's answers
-// in the special lanes, and a call of the exact steps for the flagged
-// lanes alone.
+//   4. Narrow y to binary32 in every lane (every result is normal), and
+//      recompute the flagged lanes by the exact steps; when no lane is
+//      flagged (one test for the step) store the narrowed y.
 //
 // The entry.  exp2f's steps use s = T * 2^k with T = exp2f_table[j + 8],
 // m = 16 k + j, j in [-8, 7].  For b = 0, j = r, k = K and B is s exactly
@@ -80,42 +87,29 @@
 // decisions on every argument of the main path and prints the largest
 // |y - r| and the count of flagged lanes; both are in docs/performance.md.)
 //
-// The test on y's pattern.  For y >= 2^-126 (a normal binary32 result, or
-// 2^-126 - 2^-150 < y, whose rounding position is the same) the binary32
-// grid keeps 23 fraction bits, so the boundaries are where the 29 bits
-// below them equal 2^28, and those bits - 2^28 is the signed distance in
-// ulp(y) (the boundaries nearest y lie in its own binade, every power of
-// two being a binary32 value).  The 29 bits lie in the low 32-bit word of
-// y's pattern: the low words of eight lanes are gathered into one vector
-// and a lane is near a boundary when (word + W - 2^28) mod 2^29 < 2 W, that
-// is when its bits 5-28 are all zero (2 W = 2^5).  For y < 2^-126 the result
-// is subnormal, a multiple of 2^-149, and the test reads y' = y + 2^-126
-// instead (rounded): y' lies in [2^-126, 2^-125), where ulp = 2^-178 and
-// bit 29 of the pattern is 2^-149, so the subnormal boundaries M (odd
-// multiples of 2^-150) are exactly where the low 29 bits of M + 2^-126
-// equal 2^28.  The addition moves y' by at most 2^-179, and an unflagged y'
-// is at least 15 * 2^-178 from every M + 2^-126, so y is at least 14.5 *
-// 2^-178 from every M, more than its error bound, 4.6 ulp(y) <= 2.3 *
-// 2^-178.  The narrowing of such a y to a subnormal binary32 value is the
-// conversion's rounding in the default mode (exp2f_fpmode.h), the same as
-// exp2f's step 5 gives.
-//
-// Special lanes, as in exp2f_array_sse2.cpp: x >= 128 (+inf included) gives
-// +inf, x <= -150 (-inf included) +0, a NaN x + x, by masked moves; they are
-// left out of the rounding test (their y is discarded; the table index is
-// in range whatever the argument).  The lanes with -150 < x <= -128, and
-// |x| <= 2^-25 (m = 0, B = 1, z = x: y within 4.6 ulp of 1 + x, far from
-// every boundary, narrows to 1 as exp2f gives), stay on the main path.
+// The test on y's pattern.  Every y of the common step is at least 2^-126:
+// x = -126 gives y = B = 2^-126 exactly (z = 0, so A = 0), and every larger
+// binary32 argument, at least -126 + 2^-17, gives r > 2^-126 (1 + 5e-6),
+// far more than 4.6 ulp(y) above 2^-126.  There the binary32 grid keeps 23
+// fraction bits, so the boundaries are where the 29 bits below them equal
+// 2^28, and those bits - 2^28 is the signed distance in ulp(y) (the
+// boundaries nearest y lie in its own binade, every power of two being a
+// binary32 value).  The 29 bits lie in the low 32-bit word of y's pattern:
+// the low words of eight lanes are gathered into one vector and a lane is
+// near a boundary when (word + W - 2^28) mod 2^29 < 2 W, that is when its
+// bits 5-28 are all zero (2 W = 2^5).  The lanes with |x| <= 2^-25 (m = 0,
+// B = 1, z = x: y within 4.6 ulp of 1 + x, far from every boundary) narrow
+// to 1, as exp2f gives.
 //
 // Constants: c1 to c4, exp2f's coefficients, widened exactly; R2 = root2;
 // W = window, in binary64 ulps of y, above the bound of 4.6 ulps with a
-// wide margin; 2^-126, the smallest normal binary32 value, where the
-// subnormal test starts; 1.5 * 2^48 = shift64, whose binary64 ulp is 1/16.
+// wide margin; 1.5 * 2^48 = shift64, whose binary64 ulp is 1/16; 126 =
+// exp2f_normal_limit, the largest |x| of the common step; run_steps, the
+// steps handed to the exact steps at a time.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "exp2f.h"
 #include "exp2f_array.h"
@@ -229,13 +223,6 @@ inline __m256i near_boundary(__m256d y0, __m256d y1) {
     return _mm256_cmpeq_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x1FFFFFE0)), _mm256_setzero_si256());
 }
 
-// The value whose low 29 bits the rounding test reads: y itself for
-// y >= 2^-126, y + 2^-126 for a subnormal result.
-inline __m256d tested(__m256d y) {
-    const __m256d tiny = _mm256_set1_pd(0x1p-126);
-    return _mm256_add_pd(y, _mm256_and_pd(_mm256_cmp_pd(y, tiny, _CMP_LT_OQ), tiny));
-}
-
 // The bits of a mask in the order 0 1 4 5 2 3 6 7 (near_boundary's) moved
 // to the arguments' order.
 inline unsigned argument_order(unsigned b) { return (b & 0xC3u) | ((b & 0x0Cu) << 2) | ((b & 0x30u) >> 2); }
@@ -257,37 +244,6 @@ __attribute__((always_inline)) inline void evaluate16(const float* x, const Tabl
     EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = fast(B[i], z[i]);
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g)
         ys[g] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
-}
-
-// Sixteen lanes with an argument outside [-126, 126] or a NaN: the
-// rounding test on every lane of the main path (-150 < x < 128), subnormal
-// results included; exp2f's answers in the special lanes; the exact steps
-// for the flagged ones.
-__attribute__((always_inline)) inline void exp2f16_other(float* y, const float* x, const Table8& T) {
-    __m256d r[vectors];
-    __m256 ys[groups];
-    evaluate16(x, T, r, ys);
-    unsigned flagged = 0, special_bits = 0;
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-        // exp2f_array_avx2.h's fix_special, its comparisons kept for the
-        // mask of the special lanes.  No branch on them: where special
-        // arguments are common, a branch is often mispredicted, and costs
-        // more than the masked moves.
-        const __m256 xs = _mm256_loadu_ps(x + 8 * g);
-        const __m256 over = _mm256_cmp_ps(xs, _mm256_set1_ps(128.0f), _CMP_GE_OQ);
-        const __m256 under = _mm256_cmp_ps(xs, _mm256_set1_ps(-150.0f), _CMP_LE_OQ);
-        const __m256 nan = _mm256_cmp_ps(xs, xs, _CMP_UNORD_Q);
-        ys[g] = _mm256_blendv_ps(ys[g], _mm256_set1_ps(__builtin_huge_valf()), over);
-        ys[g] = _mm256_andnot_ps(under, ys[g]);
-        ys[g] = _mm256_blendv_ps(ys[g], _mm256_add_ps(xs, xs), nan);
-        const __m256 special = _mm256_or_ps(_mm256_or_ps(over, under), nan);
-        special_bits |= static_cast<unsigned>(_mm256_movemask_ps(special)) << (8 * g);
-        const __m256i near = near_boundary(tested(r[2 * g]), tested(r[2 * g + 1]));
-        flagged |= argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near)))) << (8 * g);
-    }
-    flagged &= ~special_bits;
-    if (flagged != 0) [[unlikely]] exact_lanes(ys, x, flagged);
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
 }
 
 // Whether x[0..15] holds an argument outside [-126, 126] or a NaN (a
@@ -322,34 +278,35 @@ __attribute__((always_inline)) inline void exp2f16_common(float* y, const float*
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
 }
 
-// The steps that hold no argument for exp2f16_other before the loop goes
-// back to exp2f16_common.  Where such arguments are common (a fraction of
-// special ones, or results below 2^-126), a branch per step between the two
-// is often mispredicted: the loop stays with exp2f16_other, which handles
-// every argument, until this many steps in a row have not needed it.
-constexpr unsigned clean_steps = 8;
+// The steps handed to the exact steps at a time (1024 arguments), once a
+// step needs them.  Where special arguments or results below 2^-126 are
+// common, a choice per step between the two kinds of step would be a
+// mispredicted branch at many steps, and a pass over the arguments to find
+// where a run ends would add work to every argument of it; instead, after
+// each run the next step alone is looked at, and the common loop takes
+// over if it has no such argument.  The price: an isolated special
+// argument takes up to 1024 arguments through the slower exact steps.
+constexpr std::size_t run_steps = 64;
 
 // The arrays, in the mode that DefaultMode sets (kept out of line so that
 // none of its work is moved across the mode's change and restoration).
-// The steps are inlined into two loops, one for each kind of step, so that
-// each keeps its constants and the table in registers.
+// The common step is inlined into the loop, so that its constants and the
+// table stay in registers.  The steps with special arguments or results
+// below 2^-126, and the last 1 to 15 arguments, go to exp2f_array_avx2, a
+// run at a time (it reads each argument before it stores the result, as
+// an in-place call needs, and the mode is already the default).
 [[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
     const Table8 T = load_table8();
     std::size_t i = 0;
     while (n - i >= step) {
         for (; n - i >= step && !needs_other(x + i); i += step) exp2f16_common(y + i, x + i, T);
-        for (unsigned clean = 0; n - i >= step && clean < clean_steps; i += step) {
-            clean = needs_other(x + i) ? 0 : clean + 1;
-            exp2f16_other(y + i, x + i, T);
+        while (n - i >= step && needs_other(x + i)) {
+            const std::size_t whole = (n - i) / step * step, run = whole < run_steps * step ? whole : run_steps * step;
+            exp2f_array_avx2(y + i, x + i, run);
+            i += run;
         }
     }
-    if (i < n) {
-        // The last 1 to 15 arguments, through a zero-padded buffer.
-        float buf[step] = {};
-        std::memcpy(buf, x + i, (n - i) * sizeof(float));
-        exp2f16_other(buf, buf, T);
-        std::memcpy(y + i, buf, (n - i) * sizeof(float));
-    }
+    if (i < n) exp2f_array_avx2(y + i, x + i, n - i);
 }
 
 }  // namespace avx2_fma

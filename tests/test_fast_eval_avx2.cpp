@@ -1,9 +1,10 @@
 // The AVX2 batch variant's fast evaluation on its own, over every argument
-// of the main path: its y' stays within the error bound that its rounding
-// test relies on (4.6 units in the last place of y', proven at the top of
-// exp2f_array_avx2_fma.cpp), and every lane the test leaves unflagged
-// narrows to the exact steps' binary32 value.  Prints how many lanes the
-// test flags and the largest difference found.
+// it evaluates (|x| <= 126, which includes every x that reaches the exact
+// steps' main path in [-126, 126]): its y' stays within the error bound
+// that its rounding test relies on (4.6 units in the last place of y',
+// proven at the top of exp2f_array_avx2_fma.cpp), and every lane the test
+// leaves unflagged narrows to the exact steps' binary32 value.  Prints how
+// many lanes the test flags and the largest difference found.
 //
 // Built from the library's source with -mavx2 -mfma, run on a processor
 // with both (skipped elsewhere); the exact steps are exp2f_core.hpp's.
@@ -32,19 +33,19 @@ double exact_unrounded(float x) {
 TEST(FastEvaluationAvx2, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "this processor has no AVX2 and FMA: the variant cannot run here";
-    // The main path by the pattern without its sign: 0x33000001..0x42FFFFFF
-    // for both signs, and up to 0x4315FFFF for negative x, in blocks of 16.
-    constexpr std::uint32_t first = 0x33000000, end = 0x43000000, sub_end = 0x43160000;
-    constexpr std::uint32_t chunks = (sub_end - first + exp2f_sweep::chunk_size - 1) / exp2f_sweep::chunk_size;
+    // The main path by the pattern without its sign, 0x33000001 up to
+    // 0x42FC0000 (126) for both signs, in blocks of 16.
+    constexpr std::uint32_t first = 0x33000000, end = exp2f_normal_limit + 1;
+    constexpr std::uint32_t chunks = (end - first + exp2f_sweep::chunk_size - 1) / exp2f_sweep::chunk_size;
     std::atomic<std::uint32_t> flagged{0}, beyond{0}, wrong{0};
     std::mutex m;
     double largest = 0;
     std::uint32_t largest_at = 0;
     exp2f_sweep::for_each_chunk(0, 2 * chunks, exp2f_sweep::default_threads(), [&](unsigned c) {
         const exp2f_fpmode::DefaultMode mode;
-        const std::uint32_t sign = c < chunks ? 0 : 0x80000000, limit = sign ? sub_end : end;
+        const std::uint32_t sign = c < chunks ? 0 : 0x80000000;
         const std::uint32_t lo = first + (c % chunks) * exp2f_sweep::chunk_size;
-        const std::uint32_t hi = lo + exp2f_sweep::chunk_size < limit ? lo + exp2f_sweep::chunk_size : limit;
+        const std::uint32_t hi = lo + exp2f_sweep::chunk_size < end ? lo + exp2f_sweep::chunk_size : end;
         const avx2_fma::Table8 T = avx2_fma::load_table8();
         std::uint32_t n_flagged = 0, n_beyond = 0, n_wrong = 0, at = 0;
         double most = 0;
@@ -59,12 +60,12 @@ TEST(FastEvaluationAvx2, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
                 const __m256d y0 = avx2_fma::fast(B[2 * g], z[2 * g]), y1 = avx2_fma::fast(B[2 * g + 1], z[2 * g + 1]);
                 _mm256_store_pd(y + 8 * g, y0);
                 _mm256_store_pd(y + 8 * g + 4, y1);
-                const __m256i w = avx2_fma::near_boundary(avx2_fma::tested(y0), avx2_fma::tested(y1));
+                const __m256i w = avx2_fma::near_boundary(y0, y1);
                 near |= avx2_fma::argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(w)))) << (8 * g);
             }
             for (std::uint32_t i = 0; i < step; ++i) {
                 const std::uint32_t ix = std::bit_cast<std::uint32_t>(x[i]);
-                if ((ix & 0x7FFFFFFF) <= exp2f_tiny || (ix & 0x7FFFFFFF) >= limit) continue;  // not the main path
+                if ((ix & 0x7FFFFFFF) <= exp2f_tiny || (ix & 0x7FFFFFFF) >= end) continue;  // not the main path, or not evaluated here
                 const double exact = exact_unrounded(x[i]);
                 const double ulps = std::fabs(y[i] - exact) / std::ldexp(1.0, std::ilogb(y[i]) - 52);
                 if (ulps > most) most = ulps, at = ix;
