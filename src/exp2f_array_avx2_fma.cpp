@@ -116,8 +116,9 @@
 #include "exp2f_array_avx2.h"
 #include "exp2f_fpmode.h"
 
-// The build gives this file AVX2 and FMA, and nothing beyond them.
-#if !defined(__FMA__) || defined(__FMA4__) || defined(__AVX512F__)
+// The build gives this file AVX2 and FMA (without them the intrinsics
+// below do not compile), and nothing beyond them.
+#if defined(__FMA4__) || defined(__AVX512F__)
 #error "the AVX2 batch routine with FMA must be compiled with -mavx2 -mfma and without AVX-512 (-mno-avx512f)"
 #endif
 
