@@ -94,10 +94,12 @@ static uint32_t bits_of(const float *x) {
  * pattern a without sign at least 0x42FC0000: every argument for which
  * exp2f may raise overflow, underflow or invalid.  For a < 2^31,
  * a + (2^31 - 0x42FC0000) stays below 2^32 and has bit 31 set exactly when
- * a >= 0x42FC0000. */
+ * a >= 0x42FC0000.  It runs on every block: unrolled four times, its
+ * loop spends its time on the loads rather than on the loop's counting. */
 EXP2F_PY_CLONES
 static int any_flagging(const float *x, npy_intp n) {
     uint32_t any = 0;
+#pragma GCC unroll 4
     for (npy_intp i = 0; i < n; ++i) any |= (bits_of(x + i) & 0x7FFFFFFFu) + (0x80000000u - 0x42FC0000u);
     return (int)(any >> 31);
 }
