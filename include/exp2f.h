@@ -5,7 +5,8 @@
  *   void exp2f_array(float *y, const float *x, size_t n);   y[i] = exp2f(x[i])
  *
  * The same bits for every argument on every target: the result is fixed by
- * the algorithm in src/s_exp2f.cpp, not by the host's libm or FPU.  Link
+ * the algorithm in src/s_exp2f.cpp, not by the host's libm or FPU (which
+ * evaluation and which batch kernel run where: src/exp2f_dispatch.h).  Link
  * with libexp2f (CMake: exp2f::exp2f) and this definition replaces the
  * platform's.  Usable from C99 and C++; the declaration matches the one in
  * <math.h> / <cmath>, which this header includes first, so both may be

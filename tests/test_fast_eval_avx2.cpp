@@ -2,13 +2,13 @@
 // it evaluates (|x| <= 126, which includes every x that reaches the exact
 // steps' main path in [-126, 126]): its y' stays within the error bound
 // that its rounding test relies on (4.6 units in the last place of y',
-// proven at the top of exp2f_array_avx2_fma.cpp), and every lane the test
+// proven at the top of batch/avx2_fma.cpp), and every lane the test
 // leaves unflagged narrows to the exact steps' binary32 value.  Prints how
 // many lanes the test flags and the largest difference found.
 //
 // Built from the library's source with -mavx2 -mfma, run on a processor
 // with both (skipped elsewhere); the exact steps are exp2f_core.hpp's.
-#include "exp2f_array_avx2_fma.cpp"  // NOLINT(bugprone-suspicious-include): the stages have internal linkage
+#include "batch/avx2_fma.cpp"  // NOLINT(bugprone-suspicious-include): the stages have internal linkage
 
 #include <gtest/gtest.h>
 

@@ -19,8 +19,8 @@
 #include <cmath>
 #include <random>
 #include <vector>
-#include "exp2f_array.h"
-#include "exp2f_array_avx2.h"
+#include "exp2f_dispatch.h"
+#include "batch/avx2_frame.h"
 namespace {
 enum { NOINL = 1, ESTRIN = 2, NOTABLE = 4, NOTEST = 8, NOCVT = 16, NOREDUCE = 32, NOEVAL = 64, TABLE8 = 128 };
 constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 #include <algorithm>
-#include "exp2f_array.h"
+#include "exp2f_dispatch.h"
 using Fn = void (*)(float*, const float*, size_t);
 using Vec8 = __m256 (*)(__m256);
 Vec8 mv = (Vec8)dlsym(dlopen("libmvec.so.1", RTLD_NOW), "_ZGVdN8v_exp2f");

@@ -1,10 +1,10 @@
-// exp2f_array_avx2_fma.cpp - the batch routine with AVX2 and FMA, sixteen
+// batch/avx2_fma.cpp - the batch routine with AVX2 and FMA, sixteen
 // arguments per step in four vectors of four binary64 lanes.  A fast
 // evaluation with fused operations gives a binary64 value y within a proven
 // bound of the exact steps' value r; where y lies so close to a binary32
 // rounding boundary that y and r might narrow differently, the lane is
 // recomputed by the exact steps, exp2f_array_exact_lanes (in
-// exp2f_array_sse2.cpp, compiled without FMA: no fused operation reaches
+// batch/exact_lanes.cpp, compiled without FMA: no fused operation reaches
 // them).  Every other lane narrows y, which gives r's binary32 value, that
 // is exp2f's bits.  Compiled with -mavx2 -mfma and no AVX-512, whatever the
 // consumer's flags; the processors without FMA keep exp2f_array_avx2.
@@ -24,7 +24,7 @@
 // The common step:
 //   1. Reduce in binary64 on x widened as it is loaded (exact):
 //      t = x + 1.5 * 2^48, z = x - (t - 1.5 * 2^48), exact, the same m and z
-//      as exp2f's step 2 (exp2f_array_avx2.h says why); the low 32-bit word
+//      as exp2f's step 2 (batch/avx2_frame.h says why); the low 32-bit word
 //      of t's pattern is m modulo 2^32.  Write m = 16 K + 8 b + r with
 //      b in {0, 1} and r in [0, 7].  Form B = F[r] * 2^K * (b ? R2 : 1),
 //      rounded, with F[r] = exp2f_table[r + 8] = 2^(r/16) rounded and
@@ -111,10 +111,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "batch/avx2_frame.h"
+#include "common/fpmode.h"
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_array_avx2.h"
-#include "exp2f_fpmode.h"
+#include "exp2f_dispatch.h"
 
 // The build gives this file AVX2 and FMA (without them the intrinsics
 // below do not compile), and nothing beyond them.
