@@ -7,6 +7,7 @@ import os
 import pickle
 import subprocess
 import sys
+import warnings
 
 import numpy as np
 import pytest
@@ -53,6 +54,9 @@ def client():
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
                                   dashboard_address=None, silence_logs=logging.ERROR) as cluster:
         with distributed.Client(cluster, set_as_default=False) as client:
+            # NumPy's warnings for the arguments that overflow and underflow,
+            # which would go to the workers' stderr.
+            client.run(warnings.filterwarnings, "ignore", category=RuntimeWarning)
             yield client
 
 
