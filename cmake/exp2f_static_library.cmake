@@ -31,10 +31,11 @@ set_target_properties(exp2f_internals PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(exp2f_internals PUBLIC ${PROJECT_SOURCE_DIR}/include)
 
 # The library's names with external linkage beside the API (all targets
-# together; a target defines those it uses).
+# together; a target defines those it uses), for the reserved prefix;
+# static_exports fails on a target whose archive shows one not listed.
 set(exp2f_internal_names exp2f_local exp2f_exact exp2f_fast exp2f_fast_small exp2f_fast_avx512 exp2f_resolve
-    exp2f_array_avx2 exp2f_array_avx512 exp2f_array_sse2 exp2f_array_portable exp2f_array_exact_lanes
-    exp2f_array_variant exp2f_array_have_avx512)
+    exp2f_array_avx2 exp2f_array_avx2_fma exp2f_array_avx512 exp2f_array_sse2 exp2f_array_portable
+    exp2f_array_exact_lanes exp2f_array_variant exp2f_array_have_avx512)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "WASI" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" OR NOT CMAKE_OBJCOPY)
   set(EXP2F_INTERNAL_PREFIX exp2f_internal_)
@@ -46,7 +47,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "WASI" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|C
 else()
   set(EXP2F_INTERNAL_PREFIX "")
   if(WIN32)
-    # PE/COFF: the library's own names by the list above.  The standard
+    # PE/COFF: the library's own names, every exp2f_* but exp2f_array (a
+    # negated pattern first, so that it is left alone).  The standard
     # library's inline functions that an unoptimised build leaves in COMDAT
     # sections stay global, so that the linker can keep one copy of each;
     # and -mcmodel=small lets the compiler refer to the variants directly,
@@ -54,7 +56,7 @@ else()
     # default model makes, which a program's own entry of the same name
     # could replace.
     target_compile_options(exp2f_objects PRIVATE -mcmodel=small)
-    list(TRANSFORM exp2f_internal_names PREPEND --localize-symbol= OUTPUT_VARIABLE exp2f_localize)
+    set(exp2f_localize --wildcard --localize-symbol=!exp2f_array --localize-symbol=exp2f_*)
     set(exp2f_group_option)
   else()
     # ELF: every hidden name.  The section groups (COMDAT: the inline
