@@ -6,7 +6,8 @@
 // the operating system support it, else AVX2 if they support that, else
 // SSE2, and keeps the choice in an atomic pointer.  Threads that make their
 // first call at once may each make the (same) choice; none sees a torn
-// pointer.  Elsewhere it is a loop over exp2f.  Every variant computes in
+// pointer.  On AArch64 it is the NEON variant (exp2f_array_neon.cpp).
+// Elsewhere it is a loop over exp2f.  Every variant computes in
 // the default floating-point mode whatever the caller's (exp2f_fpmode.h).
 #include <stddef.h>
 
@@ -65,6 +66,11 @@ extern "C" exp2f_array_fn exp2f_array_variant(void) {
     }
     return f;
 }
+
+#elif EXP2F_NEON_KERNELS
+
+// AArch64: Advanced SIMD and FMA on every processor.
+extern "C" exp2f_array_fn exp2f_array_variant(void) { return exp2f_array_neon; }
 
 #else
 

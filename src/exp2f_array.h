@@ -48,6 +48,12 @@ EXP2F_LOCAL void exp2f_array_exact_lanes(float* y, const float* x, unsigned lane
 EXP2F_LOCAL bool exp2f_array_have_avx512(void);
 #endif
 
+#if EXP2F_NEON_KERNELS
+// Eight lanes per step with AArch64 Advanced SIMD: a fast evaluation with
+// FMA and a rounding test, scalar exp2f for the lanes it flags.
+EXP2F_LOCAL void exp2f_array_neon(float* y, const float* x, size_t n);
+#endif
+
 // The variant that exp2f_array calls on this processor.
 using exp2f_array_fn = void (*)(float*, const float*, size_t);
 EXP2F_LOCAL exp2f_array_fn exp2f_array_variant(void);

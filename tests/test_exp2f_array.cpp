@@ -46,6 +46,9 @@ std::vector<Variant> variants() {
     v.push_back({"avx512", exp2f_array_avx512, 16, true, exp2f_array_have_avx512(),
                  "the processor or the operating system lacks AVX-512F (opmask and ZMM state) or FMA"});
 #endif
+#if EXP2F_NEON_KERNELS
+    v.push_back({"neon", exp2f_array_neon, 8, true, true, ""});
+#endif
     return v;
 }
 
@@ -241,6 +244,8 @@ TEST(Batch, PublicEntryPicksTheWidestVariantAndMatchesScalar) {
     EXPECT_EQ(exp2f_array_variant(), avx512                           ? exp2f_array_avx512
                                      : __builtin_cpu_supports("avx2") ? exp2f_array_avx2
                                                                       : exp2f_array_sse2);
+#elif EXP2F_NEON_KERNELS
+    EXPECT_EQ(exp2f_array_variant(), exp2f_array_neon);
 #else
     EXPECT_EQ(exp2f_array_variant(), exp2f_array_portable);
 #endif

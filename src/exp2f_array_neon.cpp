@@ -1,0 +1,318 @@
+// exp2f_array_neon.cpp - the batch routine with AArch64 Advanced SIMD
+// (NEON), eight arguments per step: the reduction on binary32 lanes, four
+// per vector, and a fast evaluation with fused multiply-adds on binary64
+// lanes, two per vector.  Where its value y lies so close to a binary32
+// rounding boundary that y and the exact steps' value r might narrow
+// differently, and for the special lanes, the step is finished out of
+// line: exp2f's answers for the special arguments by masks, and scalar
+// exp2f (exp2f_local) for the lanes the rounding test flags.  Every other
+// lane narrows y, which gives r's binary32 value, that is exp2f's bits.
+//
+// Method, four lanes of x at a time:
+//   1. Reduce, in binary32, as exp2f's step 2: t = x + 0x1.8p19, whose
+//      pattern is 0x49400000 + m with m = 16x rounded to nearest (ties to
+//      even); z = x - (t - 0x1.8p19), exact, |z| <= 1/32.  The same t, m
+//      and z as exp2f's.
+//   2. The scaled entry B = s * 2^k, the binary64 pattern
+//      exp2f_scaled_table[m & 15] + (pattern(t) << 48) (exp2f_core.hpp),
+//      formed as two 32-bit words: the table's high and low words are two
+//      64-byte tables of four registers each, and one TBL per table picks
+//      each lane's word by the byte indices 4 (m & 15) + {0, 1, 2, 3}.
+//      Adding pattern(t) << 48 in 64 bits leaves the low word as it is and
+//      adds pattern(t) << 16 to the high word modulo 2^32, so the high
+//      word gets that in 32-bit lanes.  The words are interleaved (ZIP1,
+//      ZIP2) into two vectors of two binary64 lanes, and z is widened
+//      (exactly) beside them.
+//   3. Evaluate, on each pair of binary64 lanes:
+//          A = B * z                        (rounded)
+//          R = fma(z, c4, c3), H = fma(z, R, c2), Q = fma(z, H, c1)
+//          y = fma(A, Q, B)
+//      c1 to c4 are exp2f's coefficients, widened exactly.
+//   4. Narrow y to binary32 (FCVTN, FCVTN2: one rounding, to nearest with
+//      ties to even, subnormal results included, in the default mode that
+//      exp2f_fpmode.h sets).
+//   5. Decide.  A lane is done by step 4 when |x| <= 126 and y is more than
+//      W = 16 ulp(y) below and 15 ulp(y) above every binary32 rounding
+//      boundary (see the bound below); when all eight lanes are, the step
+//      stores them.  Otherwise other_lanes finishes it: the lanes with
+//      -150 < x < 128 get the rounding test again (for results below
+//      2^-126 on y + 2^-126, see below), those it flags get exp2f_local(x);
+//      x >= 128 (+inf included) gives +inf, x <= -150 (-inf included) +0,
+//      a NaN x + x.
+//
+// Why step 3 is within 3.2 ulp(y) of the exact steps.  The exact steps
+// (exp2f_core.hpp), with the same B and z, compute u = B * z,
+// p = z * c2 + c1, q = z * c4 + c3, a = p * u + B, b = ((z * z) * u) * q,
+// r = a + b, one rounding per operation.  z has at most 24 significant bits
+// (it is a binary32 value), and so have c1 to c4, so z * c2 and z * c4 are
+// exact products: R is the same rounding of the same value as q, and
+// A = u.  Work unscaled (s in place of B): every value here is the
+// unscaled one times 2^k, exactly, since none leaves the normal binary64
+// range (B >= 2^-151; a non-zero z is at least 2^-149, so |A| >= 2^-301).
+// Let e = 2^-53 and V = s + u p + u q z^2 (real arithmetic, with the exact
+// steps' rounded u, p and q).  With |z| <= 1/32 and s < 1.4143 (the
+// entries lie in [2^-1/2, 2^7/16]): |u| <= (1 + e) s/32, p < 0.7007,
+// q < 0.0559, so |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and V > 0.978 s.
+//   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
+//   the two products of b with < 4e-6 e s together, b's value moves by
+//   < 2e-6 e s from u q z^2 (z * z is exact, 48 bits); so the sum before
+//   its last rounding is within 1.0440 e s of V, and r within that plus
+//   e |r|.
+//   Fast: H = (c2 + z q)(1 + h) and Q = (c1 + z H)(1 + g) with |h|, |g| <= e,
+//   and c1 + c2 z is within e p of p (p is its rounding), so
+//   |Q - (p + q z^2)| < e (0.7007 + 0.0076 + 0.7007) < 1.41 e, which
+//   moves u Q by < 0.045 e s; y before its rounding (u Q + s, exact
+//   inside the fma) is within that of V, and y within that plus e |y|.
+// Hence |y - r| < 1.09 e s + e (|y| + |r|) < 3.2 e V (s < 1.0225 V,
+// |y|, |r| < 1.0001 V), and since y > V (1 - 2e) and e y < ulp(y) for a
+// binary64 y in the normal range,
+//     |y - r| < 3.2 ulp(y).
+// For |x| <= 2^-25 (zeros and subnormals too), which exp2f answers with 1
+// without the main path: m = 0, B = 1, z = x, and y lies within
+// 0.7 * 2^-25 + 2^-52 of 1, inside (1 - 2^-25, 1 + 2^-24): it narrows to 1,
+// and the rounding test passes (y is more than 2^-27 from both
+// boundaries).
+//
+// The rounding test on y's pattern.  For y >= 2^-126 (a normal binary32
+// result, or 2^-126 - 2^-150 < y, whose rounding position is the same) the
+// binary32 grid keeps 23 of the 52 fraction bits, so the boundaries (the
+// midpoints between adjacent binary32 values) are where the 29 bits below
+// them equal 2^28, and those bits minus 2^28 are the signed distance in
+// ulp(y) (the boundaries nearest y lie in its own binade, every power of
+// two being a binary32 value).  The 29 bits are the low word's bits 0-28:
+// with the low words of four lanes in one vector (UZP1), a lane is near a
+// boundary when (word + W - 2^28) mod 2^29 < 2W, that is when its bits
+// 5-28 are all zero (2W = 2^5), which CMTST reads.  An unflagged y has no
+// boundary within 15 ulp(y) of it, more than the bound of 3.2, so r lies
+// on the same side of every boundary as y, and on none: y and r narrow to
+// the same binary32 value.  For y < 2^-126 the result is subnormal, a
+// multiple of 2^-149, and the test reads y' = y + 2^-126 (rounded)
+// instead: y' lies in [2^-126, 2^-125), where ulp = 2^-178 and bit 29 of
+// the pattern is 2^-149, so the subnormal boundaries M (odd multiples of
+// 2^-150) are exactly where the low 29 bits of M + 2^-126 equal 2^28.  The
+// addition moves y' by at most 2^-179, and an unflagged y' is at least
+// 15 * 2^-178 from every M + 2^-126, so y is at least 14.5 * 2^-178 from
+// every M, more than its error bound, 3.2 ulp(y) <= 1.6 * 2^-178.
+//
+// Constants: 0x1.8p19 is exp2f_shift; W = 16 (window) is the test's
+// half-width in ulp(y), wide enough above 3.2 that the proof has room and
+// narrow enough that few lanes are flagged (docs/performance.md gives the
+// count); 126 bounds the arguments whose results are normal and need no
+// other test; the table words are exp2f_scaled_table's.
+//
+// Special lanes: their t, z and B are garbage, but every step is defined
+// (the table index is m & 15, always in range) and no exception traps (the
+// default mode masks them all); other_lanes overwrites them.  The lanes
+// with -150 < x <= -128 stay on the main path, as in exp2f.
+//
+// Built for AArch64 little-endian (the word order of the lanes above);
+// Advanced SIMD and FMA are part of the base architecture.  Every function
+// of this file is in the namespace neon, the one place of the library's
+// AArch64 build outside the scalar fast evaluation where the build checks
+// allow fused operations (tests/CMakeLists.txt); nothing is contracted by
+// the compiler (-ffp-contract=off applies), the fused operations are the
+// intrinsics written out below.
+#include <arm_neon.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "exp2f.h"
+#include "exp2f_array.h"
+#include "exp2f_constants.h"
+#include "exp2f_fpmode.h"
+
+#if !defined(__aarch64__) || !defined(__ARM_NEON) || !defined(__ARM_FEATURE_FMA)
+#error "exp2f_array_neon.cpp is for AArch64, with Advanced SIMD and FMA"
+#endif
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "exp2f_array_neon.cpp reads the low words of binary64 lanes as little-endian AArch64 lays them out"
+#endif
+
+namespace {
+namespace neon {
+
+// The coefficients widened at compile time (exactly).
+constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+
+// The rounding test's half-width, in binary64 ulps of y.
+constexpr std::uint32_t window = 16;
+
+// The high (shift 32) or low (shift 0) words of exp2f_scaled_table, in
+// the order of its entries: a 64-byte table for TBL.
+struct words16 {
+    alignas(16) std::uint32_t w[16];
+};
+constexpr words16 table_words(unsigned shift) {
+    words16 r{};
+    for (unsigned n = 0; n < 16; ++n) r.w[n] = static_cast<std::uint32_t>(exp2f_scaled_table[n] >> shift);
+    return r;
+}
+constexpr words16 high_words = table_words(32), low_words = table_words(0);
+
+struct table {
+    uint8x16x4_t hi, lo;
+};
+inline table load_table() {
+    return {vld1q_u8_x4(reinterpret_cast<const std::uint8_t*>(high_words.w)),
+            vld1q_u8_x4(reinterpret_cast<const std::uint8_t*>(low_words.w))};
+}
+
+// All ones where |x| <= |limit| (FACGE; GCC 12 makes vcageq_f32 with a
+// constant operand an FABS and an FCMGE).
+inline uint32x4_t abs_at_most(float32x4_t x, float32x4_t limit) {
+#if defined(__clang__)
+    return vcageq_f32(limit, x);
+#else
+    uint32x4_t r;
+    __asm__("facge %0.4s, %1.4s, %2.4s" : "=w"(r) : "w"(limit), "w"(x));
+    return r;
+#endif
+}
+
+// Step 3 on two lanes.
+inline float64x2_t fast2(float64x2_t B, float64x2_t z) {
+    const float64x2_t c12 = {c1, c2}, c34 = {c3, c4};
+    const float64x2_t v1 = vmulq_f64(B, z), v2 = vmulq_f64(v1, z), v3 = vmulq_f64(v2, z), v4 = vmulq_f64(v3, z);
+    float64x2_t y = vfmaq_laneq_f64(B, v1, c12, 0);
+    y = vfmaq_laneq_f64(y, v2, c12, 1);
+    y = vfmaq_laneq_f64(y, v3, c34, 0);
+    return vfmaq_laneq_f64(y, v4, c34, 1);
+}
+
+// y of lanes 0-1 and 2-3.
+struct unrounded {
+    float64x2_t lo, hi;
+};
+
+// Steps 1 to 3 on four lanes.
+inline unrounded evaluate4(float32x4_t x, const table& T) {
+    const float32x4_t shift = vdupq_n_f32(exp2f_shift);
+    const float32x4_t t = vaddq_f32(x, shift);
+    const uint32x4_t tbits = vreinterpretq_u32_f32(t);  // 0x49400000 + m
+    const float32x4_t z = vsubq_f32(x, vsubq_f32(t, shift));
+    // Byte indices 4 (m & 15) + {0, 1, 2, 3} in each lane.
+    const uint8x16_t index = vreinterpretq_u8_u32(
+        vorrq_u32(vmulq_u32(vandq_u32(tbits, vdupq_n_u32(15)), vdupq_n_u32(0x04040404)), vdupq_n_u32(0x03020100)));
+    const uint32x4_t high = vmlaq_u32(vreinterpretq_u32_u8(vqtbl4q_u8(T.hi, index)), tbits, vdupq_n_u32(1u << 16));
+    const uint32x4_t low = vreinterpretq_u32_u8(vqtbl4q_u8(T.lo, index));
+    const float64x2_t B01 = vreinterpretq_f64_u32(vzip1q_u32(low, high));
+    const float64x2_t B23 = vreinterpretq_f64_u32(vzip2q_u32(low, high));
+    return {fast2(B01, vcvt_f64_f32(vget_low_f32(z))), fast2(B23, vcvt_high_f64_f32(z))};
+}
+
+// Step 4.
+inline float32x4_t narrow(unrounded y) { return vcvt_high_f32_f64(vcvt_f32_f64(y.lo), y.hi); }
+
+// All ones in the lanes whose y is clear of every rounding boundary of a
+// result of 2^-126 or more (step 5: bits 5-28 of word + W - 2^28 not all
+// zero).
+inline uint32x4_t clear_of_boundary(unrounded y) {
+    static_assert(2 * window == 32, "the test reads bits 5-28");
+    const uint32x4_t words = vuzp1q_u32(vreinterpretq_u32_f64(y.lo), vreinterpretq_u32_f64(y.hi));
+    return vtstq_u32(vaddq_u32(words, vdupq_n_u32(window - (1u << 28))), vdupq_n_u32(0x1FFFFFE0));
+}
+
+// exp2f's answers in the special lanes of r: +inf for x >= 128 (+inf
+// included), +0 for x <= -150 (-inf included), x + x for a NaN.  Sets more
+// to the lanes that need more than r: those of the main path with x < -126
+// (results below 2^-126) and those with -126 <= x < 128 not clear of a
+// boundary.
+inline float32x4_t specials4(float32x4_t x, float32x4_t r, uint32x4_t clear, uint32x4_t& more) {
+    const uint32x4_t over = vcgeq_f32(x, vdupq_n_f32(128.0f));
+    const uint32x4_t under = vcleq_f32(x, vdupq_n_f32(-150.0f));
+    const uint32x4_t number = vceqq_f32(x, x);
+    const uint32x4_t main = vbicq_u32(number, vorrq_u32(over, under));
+    more = vbicq_u32(main, vandq_u32(clear, vcgeq_f32(x, vdupq_n_f32(-126.0f))));
+    r = vbslq_f32(over, vdupq_n_f32(__builtin_huge_valf()), r);
+    r = vreinterpretq_f32_u32(vbicq_u32(vreinterpretq_u32_f32(r), under));
+    return vbslq_f32(number, r, vaddq_f32(x, x));
+}
+
+// The value whose low 29 bits the test reads: y for y >= 2^-126, and
+// y + 2^-126 for a subnormal result.
+inline float64x2_t tested(float64x2_t y) {
+    const float64x2_t tiny = vdupq_n_f64(0x1p-126);
+    return vbslq_f64(vcltq_f64(y, tiny), vaddq_f64(y, tiny), y);
+}
+
+// Eight lanes, from x[0..7] to y[0..7]; y == x is allowed (every argument
+// is read before any result is stored).  False, with nothing stored, if a
+// lane needs more than this: the step is exp2f8_more's.
+inline bool exp2f8(float* y, const float* x, const table& T) {
+    const float32x4_t xa = vld1q_f32(x), xb = vld1q_f32(x + 4);
+    const unrounded ya = evaluate4(xa, T), yb = evaluate4(xb, T);
+    float32x4_t ra = narrow(ya), rb = narrow(yb);
+    const uint32x4_t clear_a = clear_of_boundary(ya), clear_b = clear_of_boundary(yb);
+    // |x| <= 126 (NaN excluded) and clear of every boundary.
+    const float32x4_t normal = vdupq_n_f32(126.0f);
+    const uint32x4_t done = vandq_u32(vandq_u32(abs_at_most(xa, normal), clear_a),
+                                      vandq_u32(abs_at_most(xb, normal), clear_b));
+    if (vminvq_u32(done) == 0) [[unlikely]] {
+        uint32x4_t more_a, more_b;
+        ra = specials4(xa, ra, clear_a, more_a);
+        rb = specials4(xb, rb, clear_b, more_b);
+        if (vmaxvq_u32(vorrq_u32(more_a, more_b)) != 0) [[unlikely]]
+            return false;
+    }
+    vst1q_f32(y, ra);
+    vst1q_f32(y + 4, rb);
+    return true;
+}
+
+// A step with lanes below 2^-126 or near a boundary: the rounding test
+// again on every lane of the main path, on y + 2^-126 for results below
+// 2^-126; the lanes it flags by exp2f_local, the others as exp2f8 gives
+// them.  Out of line, so that the loop holds no call.
+[[gnu::noinline]] void exp2f8_more(float* y, const float* x) {
+    const table T = load_table();
+    float r[8], xs[8];
+    std::uint32_t flagged[8];
+    for (int h = 0; h < 8; h += 4) {
+        const float32x4_t xh = vld1q_f32(x + h);
+        const unrounded yh = evaluate4(xh, T);
+        const uint32x4_t clear = clear_of_boundary({tested(yh.lo), tested(yh.hi)});
+        uint32x4_t more;
+        vst1q_f32(r + h, specials4(xh, narrow(yh), vdupq_n_u32(~0u), more));
+        // more is now the main path's lanes with x < -126: the main path.
+        const uint32x4_t main = vorrq_u32(more, vandq_u32(vcgeq_f32(xh, vdupq_n_f32(-126.0f)),
+                                                          vcltq_f32(xh, vdupq_n_f32(128.0f))));
+        vst1q_u32(flagged + h, vbicq_u32(main, clear));
+        vst1q_f32(xs + h, xh);
+    }
+    for (int i = 0; i < 8; ++i)
+        if (flagged[i]) r[i] = exp2f_local(xs[i]);
+    std::memcpy(y, r, sizeof r);
+}
+
+// The arrays, in the mode that DefaultMode sets (kept out of line so that
+// none of its work is moved across the mode's change and restoration).
+// The inner loop runs until a step needs exp2f8_more.
+[[gnu::noinline]] void exp2f_array8(float* y, const float* x, std::size_t n) {
+    while (n >= 8) {
+        const table T = load_table();
+        for (; n >= 8 && exp2f8(y, x, T); n -= 8, x += 8, y += 8) {
+        }
+        if (n >= 8) {
+            exp2f8_more(y, x);
+            n -= 8, x += 8, y += 8;
+        }
+    }
+    if (n != 0) {
+        // The last 1 to 7 arguments, through a zero-padded buffer.
+        float buf[8] = {};
+        std::memcpy(buf, x, n * sizeof(float));
+        if (!exp2f8(buf, buf, load_table())) exp2f8_more(buf, buf);
+        std::memcpy(y, buf, n * sizeof(float));
+    }
+}
+
+}  // namespace neon
+}  // namespace
+
+extern "C" void exp2f_array_neon(float* y, const float* x, std::size_t n) {
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
+    const exp2f_fpmode::DefaultMode mode;
+    neon::exp2f_array8(y, x, n);
+}
