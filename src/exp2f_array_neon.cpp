@@ -23,55 +23,57 @@
 //      word gets that in 32-bit lanes.  The words are interleaved (ZIP1,
 //      ZIP2) into two vectors of two binary64 lanes, and z is widened
 //      (exactly) beside them.
-//   3. Evaluate, on each pair of binary64 lanes:
-//          A = B * z                        (rounded)
-//          R = fma(z, c4, c3), H = fma(z, R, c2), Q = fma(z, H, c1)
-//          y = fma(A, Q, B)
-//      c1 to c4 are exp2f's coefficients, widened exactly.
+//   3. Evaluate, on each pair of binary64 lanes, with the coefficients
+//      c1 to c4 of exp2f (widened exactly) as lanes of two registers
+//      (FMLA by element, so that no accumulator is a constant to copy):
+//          v1 = B * z, v2 = v1 * z, v3 = v2 * z, v4 = v3 * z   (rounded)
+//          y = fma(fma(fma(fma(B, v1, c1), v2, c2), v3, c3), v4, c4)
+//      that is B + c1 B z + c2 B z^2 + c3 B z^3 + c4 B z^4, the exact
+//      steps' polynomial, with other roundings.
 //   4. Narrow y to binary32 (FCVTN, FCVTN2: one rounding, to nearest with
 //      ties to even, subnormal results included, in the default mode that
 //      exp2f_fpmode.h sets).
-//   5. Decide.  A lane is done by step 4 when |x| <= 126 and y is more than
-//      W = 16 ulp(y) below and 15 ulp(y) above every binary32 rounding
-//      boundary (see the bound below); when all eight lanes are, the step
-//      stores them.  Otherwise other_lanes finishes it: the lanes with
-//      -150 < x < 128 get the rounding test again (for results below
-//      2^-126 on y + 2^-126, see below), those it flags get exp2f_local(x);
-//      x >= 128 (+inf included) gives +inf, x <= -150 (-inf included) +0,
-//      a NaN x + x.
+//   5. Decide.  A lane is done by step 4 when |x| <= 126 and y is at least
+//      16 ulp(y) from every binary32 rounding boundary (see the bound
+//      below); when all eight lanes are, the step stores them.  Otherwise
+//      the special lanes get exp2f's answers by masks: x >= 128 (+inf
+//      included) +inf, x <= -150 (-inf included) +0, a NaN x + x; and if
+//      a lane of the main path is left undecided (-126 <= x < 128 and near
+//      a boundary, or -150 < x < -126, whose results are below 2^-126),
+//      exp2f8_more takes the step: the rounding test on every lane of the
+//      main path, for results below 2^-126 on y + 2^-126, and
+//      exp2f_local(x) for the lanes it flags.
 //
-// Why step 3 is within 3.2 ulp(y) of the exact steps.  The exact steps
-// (exp2f_core.hpp), with the same B and z, compute u = B * z,
+// Why step 3 is within 6.4 ulp(y) of the exact steps' value r.  The exact
+// steps (exp2f_core.hpp), with the same B and z, compute u = B * z,
 // p = z * c2 + c1, q = z * c4 + c3, a = p * u + B, b = ((z * z) * u) * q,
-// r = a + b, one rounding per operation.  z has at most 24 significant bits
-// (it is a binary32 value), and so have c1 to c4, so z * c2 and z * c4 are
-// exact products: R is the same rounding of the same value as q, and
-// A = u.  Work unscaled (s in place of B): every value here is the
-// unscaled one times 2^k, exactly, since none leaves the normal binary64
-// range (B >= 2^-151; a non-zero z is at least 2^-149, so |A| >= 2^-301).
-// Let e = 2^-53 and V = s + u p + u q z^2 (real arithmetic, with the exact
-// steps' rounded u, p and q).  With |z| <= 1/32 and s < 1.4143 (the
-// entries lie in [2^-1/2, 2^7/16]): |u| <= (1 + e) s/32, p < 0.7007,
-// q < 0.0559, so |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and V > 0.978 s.
+// r = a + b, one rounding per operation; v1 = u.  Work unscaled (s, the
+// table entry, in place of B): every value here is the unscaled one times
+// 2^k, exactly, since none leaves the normal binary64 range (B >= 2^-151;
+// a non-zero z is at least 2^-149, so |v4| >= 2^-748).  Let e = 2^-53, the
+// bound on the relative error of a rounding, and V = s + u p + u q z^2
+// (real arithmetic, with the exact steps' rounded u, p and q).  With
+// |z| <= 1/32: |u| <= (1 + e) s/32, p < 0.7007, q < 0.0559, so
+// |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and V > 0.978 s.
 //   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
-//   the two products of b with < 4e-6 e s together, b's value moves by
-//   < 2e-6 e s from u q z^2 (z * z is exact, 48 bits); so the sum before
-//   its last rounding is within 1.0440 e s of V, and r within that plus
-//   e |r|.
-//   Fast: H = (c2 + z q)(1 + h) and Q = (c1 + z H)(1 + g) with |h|, |g| <= e,
-//   and c1 + c2 z is within e p of p (p is its rounding), so
-//   |Q - (p + q z^2)| < e (0.7007 + 0.0076 + 0.7007) < 1.41 e, which
-//   moves u Q by < 0.045 e s; y before its rounding (u Q + s, exact
-//   inside the fma) is within that of V, and y within that plus e |y|.
-// Hence |y - r| < 1.09 e s + e (|y| + |r|) < 3.2 e V (s < 1.0225 V,
-// |y|, |r| < 1.0001 V), and since y > V (1 - 2e) and e y < ulp(y) for a
-// binary64 y in the normal range,
-//     |y - r| < 3.2 ulp(y).
+//   the two products of b with < 4e-6 e s together (z * z is exact, 48
+//   bits), so the sum before its last rounding is within 1.0440 e s of V,
+//   and r (|r| < 1.0220 s) within 2.067 e s of it.
+//   Fast: z c2 and z c4 are exact (24-bit factors), and p and q are the
+//   roundings of c1 + c2 z and c3 + c4 z, so F = s + u (c1 + c2 z + c3 z^2
+//   + c4 z^3) is within |u| e (p + q z^2) < 0.0220 e s of V.  The terms
+//   c2 v2, c3 v3, c4 v4 carry the roundings of v2 (one), v3 (two) and v4
+//   (three): < (2.4e-4 + 4e-6 + 1e-7) e s.  Each of the four sums, all of
+//   them below 1.0220 s in magnitude, rounds with error < 1.0220 e s.  So
+//   y is within 4.089 e s of F.
+// Hence |y - r| < (4.089 + 0.022 + 2.067) e s < 6.18 e s, and since
+// s < 1.0225 V, y > 0.99 V and e y < ulp(y) for a binary64 y in the normal
+// range,
+//     |y - r| < 6.4 ulp(y).
 // For |x| <= 2^-25 (zeros and subnormals too), which exp2f answers with 1
 // without the main path: m = 0, B = 1, z = x, and y lies within
-// 0.7 * 2^-25 + 2^-52 of 1, inside (1 - 2^-25, 1 + 2^-24): it narrows to 1,
-// and the rounding test passes (y is more than 2^-27 from both
-// boundaries).
+// 0.7 * 2^-25 of 1, inside (1 - 2^-25, 1 + 2^-24): it narrows to 1, and the
+// rounding test passes (y is more than 2^-27 from both boundaries).
 //
 // The rounding test on y's pattern.  For y >= 2^-126 (a normal binary32
 // result, or 2^-126 - 2^-150 < y, whose rounding position is the same) the
@@ -82,23 +84,27 @@
 // two being a binary32 value).  The 29 bits are the low word's bits 0-28:
 // with the low words of four lanes in one vector (UZP1), a lane is near a
 // boundary when (word + W - 2^28) mod 2^29 < 2W, that is when its bits
-// 5-28 are all zero (2W = 2^5), which CMTST reads.  An unflagged y has no
-// boundary within 15 ulp(y) of it, more than the bound of 3.2, so r lies
-// on the same side of every boundary as y, and on none: y and r narrow to
-// the same binary32 value.  For y < 2^-126 the result is subnormal, a
+// 5-28 are all zero (2W = 2^5), which CMTST reads: the lanes up to 16
+// ulp(y) below and 15 above a boundary are flagged.  An unflagged y is at
+// least 16 ulp(y) from every boundary, more than the bound of 6.4, so r
+// lies on the same side of every boundary as y, and on none: y and r
+// narrow to the same binary32 value.  For y < 2^-126 the result is subnormal, a
 // multiple of 2^-149, and the test reads y' = y + 2^-126 (rounded)
 // instead: y' lies in [2^-126, 2^-125), where ulp = 2^-178 and bit 29 of
 // the pattern is 2^-149, so the subnormal boundaries M (odd multiples of
 // 2^-150) are exactly where the low 29 bits of M + 2^-126 equal 2^28.  The
 // addition moves y' by at most 2^-179, and an unflagged y' is at least
-// 15 * 2^-178 from every M + 2^-126, so y is at least 14.5 * 2^-178 from
-// every M, more than its error bound, 3.2 ulp(y) <= 1.6 * 2^-178.
+// 16 * 2^-178 from every M + 2^-126, so y is at least 15.5 * 2^-178 from
+// every M, more than its error bound, 6.4 ulp(y) <= 3.2 * 2^-178 (y <
+// 2^-126, so ulp(y) <= 2^-179).
 //
 // Constants: 0x1.8p19 is exp2f_shift; W = 16 (window) is the test's
-// half-width in ulp(y), wide enough above 3.2 that the proof has room and
-// narrow enough that few lanes are flagged (docs/performance.md gives the
-// count); 126 bounds the arguments whose results are normal and need no
-// other test; the table words are exp2f_scaled_table's.
+// half-width in ulp(y), above the bound of 6.4 with room, and narrow
+// enough that few lanes are flagged (docs/performance.md gives the count);
+// 126 bounds the arguments whose results are normal and need no other
+// test; 128 and -150 are exp2f's overflow and underflow thresholds; the
+// table words are exp2f_scaled_table's, the byte pattern 0x03020100 the
+// offsets of a word's four bytes in TBL's indices.
 //
 // Special lanes: their t, z and B are garbage, but every step is defined
 // (the table index is m & 15, always in range) and no exception traps (the

@@ -114,13 +114,14 @@ TEST_P(BatchVariant, EveryLaneAndTailLengthWithSpecialArguments) {
 INSTANTIATE_TEST_SUITE_P(Variants, BatchVariant, testing::ValuesIn(variants()),
                          [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
-// All 2^32 patterns: every vectorised variant that this processor runs,
-// against the reference model's committed digest (the one exp2f is checked
-// against), chunk by chunk on all cores.  Each call is in place, on 4096
-// consecutive patterns, so every lane position meets every class of
-// argument.  A chunk that differs is reported with its first differences
-// from scalar exp2f.
-TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
+// The digest's chunks that chosen() selects (of 2^20 patterns each): every
+// vectorised variant that this processor runs, against the reference
+// model's committed digest (the one exp2f is checked against), chunk by
+// chunk on all cores.  Each call is in place, on 4096 consecutive
+// patterns, so every lane position meets every class of argument.  A chunk
+// that differs is reported with its first differences from scalar exp2f.
+template <class Chosen>
+void check_chunks_against_the_digest(Chosen chosen) {
     using namespace exp2f_sweep;
     std::vector<std::uint64_t> expected;
     ASSERT_TRUE(read_digest_file(EXP2F_DIGEST_FILE, expected))
@@ -134,6 +135,7 @@ TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
     std::vector<std::atomic<unsigned>> bad_chunks(checked.size());
     std::atomic<int> reported{0};
     for_each_chunk(0, chunk_count, default_threads(), [&](unsigned c) {
+        if (!chosen(c)) return;
         // Blocks of 4096 patterns keep the buffer in the first-level cache.
         constexpr std::uint32_t block = 4096;
         std::vector<float> buf(block);
@@ -159,6 +161,25 @@ TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
     });
     for (std::size_t k = 0; k < checked.size(); ++k)
         EXPECT_EQ(bad_chunks[k].load(), 0u) << checked[k].name << ": chunks of 2^20 patterns that differ from the model";
+}
+
+// All 2^32 patterns.
+TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
+    check_chunks_against_the_digest([](unsigned) { return true; });
+}
+
+// The chunks that hold the main path's arguments, 2^-25 < |x| < 128 and
+// -150 < x <= -128 with the thresholds on both sides (an eighth of all
+// patterns: where an emulator takes too long for all of them, every
+// argument the fast evaluations see).
+TEST(BatchMainPath, EveryVectorVariantMatchesTheModelDigest) {
+    check_chunks_against_the_digest([](unsigned c) {
+        // The patterns without their sign: 2^-25 is 0x33000000, 128 is
+        // 0x43000000 and 150 is 0x43160000.
+        const std::uint32_t magnitude = (c << exp2f_sweep::chunk_bits) & 0x7FFFFFFF;
+        const bool negative = c >= exp2f_sweep::chunk_count / 2;
+        return magnitude >= (0x33000000u & ~(exp2f_sweep::chunk_size - 1)) && magnitude <= (negative ? 0x43160000u : 0x43000000u);
+    });
 }
 
 // The caller's floating-point mode: under each rounding mode (and, on
