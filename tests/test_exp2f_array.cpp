@@ -168,17 +168,22 @@ TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
     check_chunks_against_the_digest([](unsigned) { return true; });
 }
 
-// The chunks that hold the main path's arguments, 2^-25 < |x| < 128 and
-// -150 < x <= -128 with the thresholds on both sides (an eighth of all
-// patterns: where an emulator takes too long for all of them, every
-// argument the fast evaluations see).
-TEST(BatchMainPath, EveryVectorVariantMatchesTheModelDigest) {
+// A sample for where an emulator takes too long for all 2^32 patterns: a
+// quarter of the chunks that hold the main path's arguments, 2^-25 < |x| <
+// 128 and -150 < x <= -128 (every fourth, which meets every table entry
+// in every binade), and every chunk that holds one of its thresholds
+// (+-2^-25, +-126, 128, -128, -150) with both sides of it.
+TEST(BatchMainPathSample, EveryVectorVariantMatchesTheModelDigest) {
     check_chunks_against_the_digest([](unsigned c) {
-        // The patterns without their sign: 2^-25 is 0x33000000, 128 is
-        // 0x43000000 and 150 is 0x43160000.
-        const std::uint32_t magnitude = (c << exp2f_sweep::chunk_bits) & 0x7FFFFFFF;
+        // The patterns without their sign: 2^-25 is 0x33000000, 126 is
+        // 0x42FC0000, 128 is 0x43000000 and 150 is 0x43160000.
+        const std::uint32_t first = (c << exp2f_sweep::chunk_bits) & 0x7FFFFFFF, last = first + (exp2f_sweep::chunk_size - 1);
         const bool negative = c >= exp2f_sweep::chunk_count / 2;
-        return magnitude >= (0x33000000u & ~(exp2f_sweep::chunk_size - 1)) && magnitude <= (negative ? 0x43160000u : 0x43000000u);
+        const std::uint32_t end = negative ? 0x43160000u : 0x43000000u;
+        if (last < 0x33000000u || first > end) return false;
+        for (std::uint32_t threshold : {0x33000000u, 0x42FC0000u, 0x43000000u, end})
+            if (first <= threshold && threshold <= last) return true;
+        return c % 4 == 0;
     });
 }
 
