@@ -1,12 +1,13 @@
 // exp2f_array_neon.cpp - the batch routine with AArch64 Advanced SIMD
 // (NEON), eight arguments per step: the reduction on binary32 lanes, four
 // per vector, and a fast evaluation with fused multiply-adds on binary64
-// lanes, two per vector.  Where its value y lies so close to a binary32
-// rounding boundary that y and the exact steps' value r might narrow
-// differently, and for the special lanes, the step is finished out of
-// line: exp2f's answers for the special arguments by masks, and scalar
-// exp2f (exp2f_local) for the lanes the rounding test flags.  Every other
-// lane narrows y, which gives r's binary32 value, that is exp2f's bits.
+// lanes, two per vector.  Special arguments get exp2f's answers by masks.
+// Where the evaluation's value y lies so close to a binary32 rounding
+// boundary that y and the exact steps' value r might narrow differently,
+// or where a result is below 2^-126, the step is finished out of line,
+// with scalar exp2f (exp2f_local) for the lanes the rounding test flags.
+// Every other lane narrows y, which gives r's binary32 value, that is
+// exp2f's bits.
 //
 // Method, four lanes of x at a time:
 //   1. Reduce, in binary32, as exp2f's step 2: t = x + 0x1.8p19, whose
@@ -37,12 +38,11 @@
 //      16 ulp(y) from every binary32 rounding boundary (see the bound
 //      below); when all eight lanes are, the step stores them.  Otherwise
 //      the special lanes get exp2f's answers by masks: x >= 128 (+inf
-//      included) +inf, x <= -150 (-inf included) +0, a NaN x + x; and if
-//      a lane of the main path is left undecided (-126 <= x < 128 and near
-//      a boundary, or -150 < x < -126, whose results are below 2^-126),
-//      exp2f8_more takes the step: the rounding test on every lane of the
-//      main path, for results below 2^-126 on y + 2^-126, and
-//      exp2f_local(x) for the lanes it flags.
+//      included) +inf, x <= -150 (-inf included) +0, a NaN x + x; the
+//      rounding test is taken on every lane of the main path (-150 < x <
+//      128), for results below 2^-126 on y + 2^-126; if it flags a lane,
+//      exp2f8_lanes takes the step, with exp2f_local(x) for the lanes it
+//      flags.
 //
 // Why step 3 is within 6.4 ulp(y) of the exact steps' value r.  The exact
 // steps (exp2f_core.hpp), with the same B and z, compute u = B * z,
@@ -50,7 +50,7 @@
 // r = a + b, one rounding per operation; v1 = u.  Work unscaled (s, the
 // table entry, in place of B): every value here is the unscaled one times
 // 2^k, exactly, since none leaves the normal binary64 range (B >= 2^-151;
-// a non-zero z is at least 2^-149, so |v4| >= 2^-748).  Let e = 2^-53, the
+// a non-zero z is at least 2^-149, so |v4| >= 2^-747).  Let e = 2^-53, the
 // bound on the relative error of a rounding, and V = s + u p + u q z^2
 // (real arithmetic, with the exact steps' rounded u, p and q).  With
 // |z| <= 1/32: |u| <= (1 + e) s/32, p < 0.7007, q < 0.0559, so
@@ -88,12 +88,13 @@
 // ulp(y) below and 15 above a boundary are flagged.  An unflagged y is at
 // least 16 ulp(y) from every boundary, more than the bound of 6.4, so r
 // lies on the same side of every boundary as y, and on none: y and r
-// narrow to the same binary32 value.  For y < 2^-126 the result is subnormal, a
-// multiple of 2^-149, and the test reads y' = y + 2^-126 (rounded)
-// instead: y' lies in [2^-126, 2^-125), where ulp = 2^-178 and bit 29 of
-// the pattern is 2^-149, so the subnormal boundaries M (odd multiples of
-// 2^-150) are exactly where the low 29 bits of M + 2^-126 equal 2^28.  The
-// addition moves y' by at most 2^-179, and an unflagged y' is at least
+// narrow to the same binary32 value.  For y < 2^-126 the result is
+// subnormal, a multiple of 2^-149, and the test reads y' = y + 2^-126
+// (rounded) instead: y' lies in [2^-126, 2^-125), where ulp = 2^-178 and
+// bit 29 of the pattern is 2^-149, so the subnormal boundaries M (odd
+// multiples of 2^-150) are exactly where the low 29 bits of M + 2^-126
+// equal 2^28.  The addition moves y' by at most 2^-179, and an unflagged
+// y' is at least
 // 16 * 2^-178 from every M + 2^-126, so y is at least 15.5 * 2^-178 from
 // every M, more than its error bound, 6.4 ulp(y) <= 3.2 * 2^-178 (y <
 // 2^-126, so ulp(y) <= 2^-179).
@@ -108,16 +109,16 @@
 //
 // Special lanes: their t, z and B are garbage, but every step is defined
 // (the table index is m & 15, always in range) and no exception traps (the
-// default mode masks them all); other_lanes overwrites them.  The lanes
+// default mode masks them all); specials4 overwrites them.  The lanes
 // with -150 < x <= -128 stay on the main path, as in exp2f.
 //
 // Built for AArch64 little-endian (the word order of the lanes above);
 // Advanced SIMD and FMA are part of the base architecture.  Every function
-// of this file is in the namespace neon, the one place of the library's
-// AArch64 build outside the scalar fast evaluation where the build checks
-// allow fused operations (tests/CMakeLists.txt); nothing is contracted by
-// the compiler (-ffp-contract=off applies), the fused operations are the
-// intrinsics written out below.
+// of this file is exp2f_array_neon or in the namespace neon, the one place
+// of the library's AArch64 build outside the scalar fast evaluation where
+// the build checks allow fused operations (tests/CMakeLists.txt); nothing
+// is contracted by the compiler (-ffp-contract=off applies), the fused
+// operations are the intrinsics written out below.
 #include <arm_neon.h>
 
 #include <cstddef>
@@ -221,16 +222,13 @@ inline uint32x4_t clear_of_boundary(unrounded y) {
 }
 
 // exp2f's answers in the special lanes of r: +inf for x >= 128 (+inf
-// included), +0 for x <= -150 (-inf included), x + x for a NaN.  Sets more
-// to the lanes that need more than r: those of the main path with x < -126
-// (results below 2^-126) and those with -126 <= x < 128 not clear of a
-// boundary.
-inline float32x4_t specials4(float32x4_t x, float32x4_t r, uint32x4_t clear, uint32x4_t& more) {
+// included), +0 for x <= -150 (-inf included), x + x for a NaN.  Sets main
+// to the lanes of the main path (-150 < x < 128).
+inline float32x4_t specials4(float32x4_t x, float32x4_t r, uint32x4_t& main) {
     const uint32x4_t over = vcgeq_f32(x, vdupq_n_f32(128.0f));
     const uint32x4_t under = vcleq_f32(x, vdupq_n_f32(-150.0f));
     const uint32x4_t number = vceqq_f32(x, x);
-    const uint32x4_t main = vbicq_u32(number, vorrq_u32(over, under));
-    more = vbicq_u32(main, vandq_u32(clear, vcgeq_f32(x, vdupq_n_f32(-126.0f))));
+    main = vbicq_u32(number, vorrq_u32(over, under));
     r = vbslq_f32(over, vdupq_n_f32(__builtin_huge_valf()), r);
     r = vreinterpretq_f32_u32(vbicq_u32(vreinterpretq_u32_f32(r), under));
     return vbslq_f32(number, r, vaddq_f32(x, x));
@@ -244,22 +242,30 @@ inline float64x2_t tested(float64x2_t y) {
 }
 
 // Eight lanes, from x[0..7] to y[0..7]; y == x is allowed (every argument
-// is read before any result is stored).  False, with nothing stored, if a
-// lane needs more than this: the step is exp2f8_more's.
+// is read before any result is stored).  False, with nothing stored, if
+// the rounding test leaves a lane to exp2f_local: the step is
+// exp2f8_lanes'.
 inline bool exp2f8(float* y, const float* x, const table& T) {
     const float32x4_t xa = vld1q_f32(x), xb = vld1q_f32(x + 4);
     const unrounded ya = evaluate4(xa, T), yb = evaluate4(xb, T);
     float32x4_t ra = narrow(ya), rb = narrow(yb);
-    const uint32x4_t clear_a = clear_of_boundary(ya), clear_b = clear_of_boundary(yb);
     // |x| <= 126 (NaN excluded) and clear of every boundary.
     const float32x4_t normal = vdupq_n_f32(126.0f);
-    const uint32x4_t done = vandq_u32(vandq_u32(abs_at_most(xa, normal), clear_a),
-                                      vandq_u32(abs_at_most(xb, normal), clear_b));
+    const uint32x4_t done = vandq_u32(vandq_u32(abs_at_most(xa, normal), clear_of_boundary(ya)),
+                                      vandq_u32(abs_at_most(xb, normal), clear_of_boundary(yb)));
     if (vminvq_u32(done) == 0) [[unlikely]] {
-        uint32x4_t more_a, more_b;
-        ra = specials4(xa, ra, clear_a, more_a);
-        rb = specials4(xb, rb, clear_b, more_b);
-        if (vmaxvq_u32(vorrq_u32(more_a, more_b)) != 0) [[unlikely]]
+        // The special lanes, and the rounding test on every lane of the
+        // main path; if one has x < -126, on y + 2^-126 for results below
+        // 2^-126.
+        uint32x4_t main_a, main_b;
+        ra = specials4(xa, ra, main_a);
+        rb = specials4(xb, rb, main_b);
+        const float32x4_t small = vdupq_n_f32(-126.0f);
+        uint32x4_t flagged = vorrq_u32(vbicq_u32(main_a, clear_of_boundary(ya)), vbicq_u32(main_b, clear_of_boundary(yb)));
+        if (vmaxvq_u32(vorrq_u32(vandq_u32(main_a, vcltq_f32(xa, small)), vandq_u32(main_b, vcltq_f32(xb, small)))) != 0)
+            flagged = vorrq_u32(vbicq_u32(main_a, clear_of_boundary({tested(ya.lo), tested(ya.hi)})),
+                                vbicq_u32(main_b, clear_of_boundary({tested(yb.lo), tested(yb.hi)})));
+        if (vmaxvq_u32(flagged) != 0) [[unlikely]]
             return false;
     }
     vst1q_f32(y, ra);
@@ -267,24 +273,19 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
     return true;
 }
 
-// A step with lanes below 2^-126 or near a boundary: the rounding test
-// again on every lane of the main path, on y + 2^-126 for results below
-// 2^-126; the lanes it flags by exp2f_local, the others as exp2f8 gives
-// them.  Out of line, so that the loop holds no call.
-[[gnu::noinline]] void exp2f8_more(float* y, const float* x) {
+// A step with lanes near a boundary: those lanes by exp2f_local, the
+// others as exp2f8 gives them.  Out of line, so that the loop holds no
+// call.
+[[gnu::noinline]] void exp2f8_lanes(float* y, const float* x) {
     const table T = load_table();
     float r[8], xs[8];
     std::uint32_t flagged[8];
     for (int h = 0; h < 8; h += 4) {
         const float32x4_t xh = vld1q_f32(x + h);
         const unrounded yh = evaluate4(xh, T);
-        const uint32x4_t clear = clear_of_boundary({tested(yh.lo), tested(yh.hi)});
-        uint32x4_t more;
-        vst1q_f32(r + h, specials4(xh, narrow(yh), vdupq_n_u32(~0u), more));
-        // more is now the main path's lanes with x < -126: the main path.
-        const uint32x4_t main = vorrq_u32(more, vandq_u32(vcgeq_f32(xh, vdupq_n_f32(-126.0f)),
-                                                          vcltq_f32(xh, vdupq_n_f32(128.0f))));
-        vst1q_u32(flagged + h, vbicq_u32(main, clear));
+        uint32x4_t main;
+        vst1q_f32(r + h, specials4(xh, narrow(yh), main));
+        vst1q_u32(flagged + h, vbicq_u32(main, clear_of_boundary({tested(yh.lo), tested(yh.hi)})));
         vst1q_f32(xs + h, xh);
     }
     for (int i = 0; i < 8; ++i)
@@ -294,14 +295,14 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
 
 // The arrays, in the mode that DefaultMode sets (kept out of line so that
 // none of its work is moved across the mode's change and restoration).
-// The inner loop runs until a step needs exp2f8_more.
+// The inner loop runs until a step needs exp2f8_lanes.
 [[gnu::noinline]] void exp2f_array8(float* y, const float* x, std::size_t n) {
     while (n >= 8) {
         const table T = load_table();
         for (; n >= 8 && exp2f8(y, x, T); n -= 8, x += 8, y += 8) {
         }
         if (n >= 8) {
-            exp2f8_more(y, x);
+            exp2f8_lanes(y, x);
             n -= 8, x += 8, y += 8;
         }
     }
@@ -309,7 +310,7 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
         // The last 1 to 7 arguments, through a zero-padded buffer.
         float buf[8] = {};
         std::memcpy(buf, x, n * sizeof(float));
-        if (!exp2f8(buf, buf, load_table())) exp2f8_more(buf, buf);
+        if (!exp2f8(buf, buf, load_table())) exp2f8_lanes(buf, buf);
         std::memcpy(y, buf, n * sizeof(float));
     }
 }
