@@ -18,7 +18,7 @@ export interface Exp2f {
 export interface LoadOptions {
     /** true or false chooses the module; by default SIMD128 where the engine validates it. */
     simd?: boolean;
-    /** The module's URL (a URL object, or a string relative to load.mjs) or its bytes, in place of the packaged file. */
+    /** The module's URL (a URL object, or a string relative to the packaged .wasm files) or its bytes, in place of the packaged file. */
     wasm?: string | { readonly href: string } | ArrayBuffer | ArrayBufferView;
 }
 

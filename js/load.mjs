@@ -48,22 +48,87 @@ const kindOf = getter(Symbol.toStringTag);
 const lengthOf = getter("length");
 const bufferOf = getter("buffer");
 const byteOffsetOf = getter("byteOffset");
-// What a refused argument is, for the error message.
+// Brand checks that hold across realms: a built-in accessor called on an
+// object that lacks its internal slot throws.
+const isBrand = (get) => (v) => {
+    try { get.call(v); return true; } catch { return false; }
+};
+const isDataView = isBrand(Object.getOwnPropertyDescriptor(DataView.prototype, "byteLength").get);
+const isArrayBuffer = isBrand(Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, "byteLength").get);
+const isSharedArrayBuffer = typeof SharedArrayBuffer === "function"
+    ? isBrand(Object.getOwnPropertyDescriptor(SharedArrayBuffer.prototype, "byteLength").get) : () => false;
+// A view cannot be made on a detached ArrayBuffer, even an empty one.
+function detached(buffer) {
+    try { new Uint8Array(buffer, 0, 0); return false; } catch { return true; }
+}
+const article = (name) => (/^[AEIOU]/.test(name) ? "an " : "a ") + name;
+
+// What a refused argument is, for the error message: by what it is, not by
+// what it calls itself, so that an object whose Symbol.toStringTag reads
+// "Float32Array" is not described as one.
 function describe(v) {
-    if (v === null) return "null";
-    if (typeof v !== "object" && typeof v !== "function") return typeof v;
-    return kindOf.call(v) ?? (Array.isArray(v) ? "Array" : ArrayBuffer.isView(v) ? "DataView" : Object.prototype.toString.call(v).slice(8, -1));
+    if (v === null || v === undefined || typeof v === "boolean") return String(v);
+    if (typeof v === "number") return `the number ${v}`;
+    if (typeof v !== "object" && typeof v !== "function") return article(typeof v);
+    try {
+        const kind = kindOf.call(v);
+        if (kind !== undefined) return article(kind);
+        if (Array.isArray(v)) return "an Array";
+        if (isDataView(v)) return "a DataView";
+        if (isArrayBuffer(v)) return "an ArrayBuffer";
+        if (isSharedArrayBuffer(v)) return "a SharedArrayBuffer";
+        const tag = v[Symbol.toStringTag];
+        if (typeof tag === "string") return `${typeof v === "function" ? "a function" : "an object"} whose Symbol.toStringTag is '${tag}'`;
+        if (typeof v === "function") return "a function";
+        const prototype = Object.getPrototypeOf(v);
+        if (prototype === null) return "an object with a null prototype";
+        // Object.prototype of this realm or another (its own prototype is null).
+        if (Object.getPrototypeOf(prototype) === null) return "a plain Object";
+        const name = prototype.constructor?.name;
+        return typeof name === "string" && name ? `an object that inherits from ${name}.prototype` : "an object";
+    } catch {
+        return "an object";  // a revoked Proxy, or a getter that throws
+    }
+}
+// The reason a Float32Array argument (xs or out) is refused, or undefined.
+function refusal(name, v) {
+    if (kindOf.call(v) !== "Float32Array") return `${name} must be a Float32Array, not ${describe(v)}`;
+    if (lengthOf.call(v) === 0 && detached(bufferOf.call(v))) return `${name} is a Float32Array whose buffer is detached`;
+    return undefined;
 }
 
 const chunkLimit = 16384;
 
-async function bytesOf(where) {
-    const url = new URL(where, import.meta.url);
+// The packaged files, each named by a string literal beside import.meta.url:
+// the one form in which bundlers find a file, copy it (or write it into the
+// bundle as a data: URL) and put its final URL in its place.  load.mjs uses
+// import.meta.url nowhere else, since a bundler may replace it alone by the
+// path of the file on the machine that built the bundle.
+const packaged = {
+    simd: new URL("./exp2f-simd.wasm", import.meta.url),
+    portable: new URL("./exp2f.wasm", import.meta.url),
+};
+
+// The bytes at url, a URL object.
+async function bytesOf(url) {
+    // A base64 data: URL, as bundlers write small files into the bundle
+    // (Vite below 4 KiB), is decoded here rather than fetched: a page's
+    // Content-Security-Policy may forbid fetching data: URLs (connect-src).
+    const inline = url.protocol === "data:" && /^[^,]*;base64,/i.exec(url.pathname);
+    if (inline) {
+        const text = atob(decodeURIComponent(url.pathname.slice(inline[0].length)));
+        return Uint8Array.from(text, (c) => c.charCodeAt(0));
+    }
     if (url.protocol === "file:") {
         // Node cannot fetch a file: URL.  The name is in a variable so that
         // bundlers for the web leave the import alone.
         const fs = "node:fs/promises";
-        const { readFile } = await import(/* webpackIgnore: true */ /* @vite-ignore */ fs);
+        let readFile;
+        try {
+            ({ readFile } = await import(/* webpackIgnore: true */ /* @vite-ignore */ fs));
+        } catch {
+            throw new Error(`exp2f: cannot read ${url} without node:fs; give options.wasm as an absolute http(s) URL or as bytes`);
+        }
         return readFile(url);
     }
     const response = await fetch(url);
@@ -95,14 +160,11 @@ function wrap(exports, simd) {
      * it) or, without out, into a new Float32Array; returns that array.
      */
     function exp2fArray(xs, out) {
-        if (kindOf.call(xs) !== "Float32Array") {
-            throw new TypeError(`exp2fArray: xs must be a Float32Array, not ${describe(xs)}`);
-        }
+        const refused = refusal("xs", xs) ?? (out === undefined ? undefined : refusal("out", out));
+        if (refused !== undefined) throw new TypeError(`exp2fArray: ${refused}`);
         const n = lengthOf.call(xs);
         if (out === undefined) {
             out = new Float32Array(n);
-        } else if (kindOf.call(out) !== "Float32Array") {
-            throw new TypeError(`exp2fArray: out must be a Float32Array, not ${describe(out)}`);
         } else if (lengthOf.call(out) !== n) {
             throw new RangeError(`exp2fArray: out has ${lengthOf.call(out)} elements and xs ${n}; they must be equal`);
         }
@@ -130,10 +192,11 @@ function wrap(exports, simd) {
 /**
  * Loads the WebAssembly module and resolves to { exp2f, exp2fArray, simd }.
  * options.simd: true or false to choose the module (default: SIMD128 where
- * the engine validates it); options.wasm: the module's URL (relative to
- * this file) or bytes, for hosts that keep the .wasm files elsewhere; simd
- * is then true only if options.simd says so.  Each call makes an instance
- * of its own.
+ * the engine validates it); options.wasm: the module's URL (a string is
+ * relative to the packaged .wasm files, which lie beside this file unless a
+ * bundler moved them) or bytes, for hosts that keep the .wasm files
+ * elsewhere; simd is then true only if options.simd says so.  Each call
+ * makes an instance of its own.
  */
 export async function load(options = {}) {
     if (options === null || typeof options !== "object") {
@@ -145,16 +208,24 @@ export async function load(options = {}) {
     }
     let source, simd;
     if (wasm === undefined) {
-        // Each URL written out, so that bundlers find and copy both files.
         simd = wanted ?? simdSupported();
-        source = await bytesOf(simd ? new URL("./exp2f-simd.wasm", import.meta.url) : new URL("./exp2f.wasm", import.meta.url));
+        source = await bytesOf(simd ? packaged.simd : packaged.portable);
     } else {
         // The caller's module: simd is what the caller says of it.
         simd = wanted === true;
-        const kind = Object.prototype.toString.call(wasm);
         if (typeof wasm === "string" || (typeof wasm === "object" && wasm !== null && typeof wasm.href === "string")) {
-            source = await bytesOf(typeof wasm === "string" ? wasm : wasm.href);
-        } else if (kind === "[object ArrayBuffer]" || kind === "[object SharedArrayBuffer]" || ArrayBuffer.isView(wasm)) {
+            // Relative to the packaged files, which lie beside load.mjs (or
+            // where a bundler put them; none if it wrote them into the bundle).
+            const text = typeof wasm === "string" ? wasm : wasm.href;
+            let url;
+            try {
+                url = new URL(text, packaged.portable);
+            } catch {
+                const why = packaged.portable.protocol === "data:" ? " (relative ones have no base: the bundle holds the packaged files inline)" : "";
+                throw new TypeError(`exp2f: options.wasm ${JSON.stringify(text)} is not a URL${why}`);
+            }
+            source = await bytesOf(url);
+        } else if (isArrayBuffer(wasm) || isSharedArrayBuffer(wasm) || ArrayBuffer.isView(wasm)) {
             source = wasm;
         } else {
             throw new TypeError(`exp2f: options.wasm must be a URL, a string or bytes, not ${describe(wasm)}`);

@@ -6,17 +6,15 @@
 // convenience module and both modules through the loader, a module Worker
 // the convenience module, a module service worker the loader
 // (browser/checks.mjs), and posts the lines to /result.  Chromium is found
-// on PATH (chromium, chromium-browser, google-chrome) or named by the
-// CHROMIUM environment variable.
+// as browser_harness.mjs says.
 // Prints one line per check; exits 1 if any fails or the page reports
 // nothing within 60 s, 2 on bad arguments.
-import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import http from "node:http";
-import os from "node:os";
 import path from "node:path";
 import process from "node:process";
 import { fileURLToPath } from "node:url";
+import { findChromium, openInChromium, policy, readSamples } from "./browser_harness.mjs";
 
 const [folder, samplesFile] = process.argv.slice(2);
 if (!folder || !samplesFile) {
@@ -29,25 +27,18 @@ const fail = (line) => {
     process.exit(1);
 };
 
-function findChromium() {
-    if (process.env.CHROMIUM) return process.env.CHROMIUM;
-    for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
-        if (spawnSync("sh", ["-c", `command -v ${name}`]).status === 0) return name;
-    }
-    return null;
-}
 const chromium = findChromium();
 if (!chromium) fail("no Chromium: install it (scripts/install-deps) or name it in CHROMIUM");
 
-const samples = [...readFileSync(samplesFile, "utf8").matchAll(
-    /\{"([^"]+)", 0x([0-9A-Fa-f]+), (\d+), (\d+), 0x([0-9a-f]{16})\}/g)].map((m) => ({
-    what: m[1], first: parseInt(m[2], 16), count: Number(m[3]), stride: Number(m[4]), digest: m[5],
-}));
-if (samples.length < 10) fail(`${samplesFile}: ${samples.length} samples`);
+let samples;
+try {
+    samples = readSamples(samplesFile);
+} catch (e) {
+    fail(e.message);
+}
 
 const pages = path.join(path.dirname(fileURLToPath(import.meta.url)), "browser");
 const types = { ".html": "text/html", ".mjs": "text/javascript", ".wasm": "application/wasm", ".json": "application/json" };
-const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
 let report;
 const reported = new Promise((resolve) => { report = resolve; });
 const server = http.createServer((request, response) => {
@@ -92,33 +83,10 @@ const server = http.createServer((request, response) => {
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const { port } = server.address();
 
-const profile = mkdtempSync(path.join(os.tmpdir(), "exp2f-chromium-"));
-const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
-if (process.getuid?.() === 0) flags.push("--no-sandbox");  // Chromium refuses to run as root with its sandbox
-let log = "";
-// Its own process group, so that stopping it stops its helper processes too.
-const browser = spawn(chromium, [...flags, `http://127.0.0.1:${port}/`], { detached: true, stdio: ["ignore", "pipe", "pipe"] });
-browser.stdout.on("data", (d) => { log += d; });
-browser.stderr.on("data", (d) => { log += d; });
-const exited = new Promise((resolve) => browser.once("exit", resolve));
-const started = new Promise((resolve) => browser.once("error", (e) => resolve(`cannot start ${chromium}: ${e.message}`)));
-let timer;
-const timeout = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 60000); });
-const outcome = await Promise.race([reported, started, timeout,
-                                    exited.then((code) => `${chromium} exited (${code}) before the page reported`)]);
-clearTimeout(timer);
+const outcome = await openInChromium(chromium, `http://127.0.0.1:${port}/`, reported);
 server.close();
-if (browser.exitCode === null && browser.pid) {
-    try { process.kill(-browser.pid, "SIGTERM"); } catch { /* already gone */ }
-    await exited;
-}
-rmSync(profile, { recursive: true, force: true });
-
-const lastLog = () => log.trim().split("\n").filter(Boolean).slice(-1)[0] ?? "";
-if (outcome === null) fail(`the page reported nothing within 60 s (Chromium's last line: ${lastLog()})`);
-if (typeof outcome === "string" && !outcome.startsWith("{")) fail(`${outcome} (its last line: ${lastLog()})`);
-const result = JSON.parse(outcome);
+if (outcome.failure) fail(outcome.failure);
+const result = JSON.parse(outcome.value);
 if (result.error) fail(`the page failed: ${result.error}`);
 let failures = 0;
 for (const { ok, what } of result.lines) {

@@ -69,7 +69,7 @@ if (!isMainThread) {
 }
 
 const packageFiles = ["README.md", "exp2f-simd.wasm", "exp2f.cjs", "exp2f.d.cts", "exp2f.d.mts", "exp2f.mjs", "exp2f.wasm",
-                      "load.d.mts", "load.mjs", "package.json"];
+                      "load.d.mts", "load.d.ts", "load.mjs", "package.json"];
 const files = readdirSync(folder).sort();
 check(files.join(" ") === packageFiles.join(" "), `${folder} holds the package's files alone (${files.join(" ")})`);
 const manifest = JSON.parse(readFileSync(path.join(folder, "package.json"), "utf8"));
@@ -185,32 +185,55 @@ check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray without
 // Refused arguments: the error's kind and message, nothing written.
 {
     const xs = Float32Array.of(1, 2), out = Float32Array.of(7, 7);
+    const detachedArray = new Float32Array(2);
+    structuredClone(detachedArray.buffer, { transfer: [detachedArray.buffer] });
+    const realm = vm.createContext();
+    // Each message, whole: it must tell what was passed from what is wanted.
     const refusals = [
-        [[[1, 2]], TypeError, "xs must be a Float32Array, not Array"],
-        [[new Float64Array(2)], TypeError, "xs must be a Float32Array, not Float64Array"],
-        [[0.5], TypeError, "xs must be a Float32Array, not number"],
-        [[new DataView(new ArrayBuffer(8))], TypeError, "xs must be a Float32Array, not DataView"],
-        [[Object.defineProperty(new DataView(new ArrayBuffer(8)), Symbol.toStringTag, { value: "Float32Array" })], TypeError, "not DataView"],
-        [[xs, new Float64Array(2)], TypeError, "out must be a Float32Array, not Float64Array"],
+        [[0.5], TypeError, "xs must be a Float32Array, not the number 0.5"],
+        [["1,2"], TypeError, "xs must be a Float32Array, not a string"],
+        [[null], TypeError, "xs must be a Float32Array, not null"],
+        [[], TypeError, "xs must be a Float32Array, not undefined"],
+        [[[1, 2]], TypeError, "xs must be a Float32Array, not an Array"],
+        [[{ 0: 1, length: 1 }], TypeError, "xs must be a Float32Array, not a plain Object"],
+        [[vm.runInContext("({})", realm)], TypeError, "xs must be a Float32Array, not a plain Object", "another realm's"],
+        [[new Float64Array(2)], TypeError, "xs must be a Float32Array, not a Float64Array"],
+        [[new Int32Array(2)], TypeError, "xs must be a Float32Array, not an Int32Array"],
+        [[xs.buffer], TypeError, "xs must be a Float32Array, not an ArrayBuffer"],
+        [[new DataView(new ArrayBuffer(8))], TypeError, "xs must be a Float32Array, not a DataView"],
+        [[{ [Symbol.toStringTag]: "Float32Array" }], TypeError,
+         "xs must be a Float32Array, not an object whose Symbol.toStringTag is 'Float32Array'"],
+        [[Object.setPrototypeOf({}, Float32Array.prototype)], TypeError,
+         "xs must be a Float32Array, not an object that inherits from Float32Array.prototype"],
+        [[Object.defineProperty(new DataView(new ArrayBuffer(8)), Symbol.toStringTag, { value: "Float32Array" })], TypeError,
+         "xs must be a Float32Array, not a DataView"],
+        [[detachedArray], TypeError, "xs is a Float32Array whose buffer is detached"],
+        [[xs, new Float64Array(2)], TypeError, "out must be a Float32Array, not a Float64Array"],
         [[xs, null], TypeError, "out must be a Float32Array, not null"],
-        [[xs, new Float32Array(3)], RangeError, "out has 3 elements and xs 2"],
-        [[xs, out.subarray(1)], RangeError, "out has 1 elements and xs 2"],
+        [[xs, detachedArray], TypeError, "out is a Float32Array whose buffer is detached"],
+        [[xs, new Float32Array(3)], RangeError, "out has 3 elements and xs 2; they must be equal"],
+        [[xs, out.subarray(1)], RangeError, "out has 1 elements and xs 2; they must be equal"],
     ];
-    for (const [args, kind, text] of refusals) {
+    for (const [args, kind, text, note] of refusals) {
         let error;
         try { exp2fArray(...args); } catch (e) { error = e; }
-        check(error instanceof kind && error.message.includes(text) && !error.message.includes("\n") && out[0] === 7 && out[1] === 7,
-              `exp2fArray(${args.map((a) => Object.prototype.toString.call(a).slice(8, -1)).join(", ")}): ${error?.name}: ${error?.message}`);
+        check(error instanceof kind && error.message === `exp2fArray: ${text}` && out[0] === 7 && out[1] === 7,
+              `exp2fArray${note ? ` (${note})` : ""}: ${error?.name}: ${error?.message}`);
     }
-    for (const [options, text] of [[{ simd: "yes" }, "options.simd"], [{ wasm: 42 }, "options.wasm"], [7, "options must be an object"]]) {
+    for (const [options, text] of [[{ simd: "yes" }, "options.simd"], [{ wasm: 42 }, "options.wasm"], [7, "options must be an object"],
+                                   [{ wasm: "http://[" }, 'options.wasm "http://[" is not a URL']]) {
         let error;
         try { await load(options); } catch (e) { error = e; }
         check(error instanceof TypeError && error.message.includes(text), `load(${JSON.stringify(options)}): ${error?.name}: ${error?.message}`);
     }
     const fromBytes = await load({ wasm: readFileSync(path.join(folder, "exp2f.wasm")) });
     const fromUrl = await load({ wasm: pathToFileURL(path.join(folder, "exp2f-simd.wasm")), simd: true });
-    check(bitsOf(fromBytes.exp2f(0.5)) === 0x3fb504f3 && !fromBytes.simd && bitsOf(fromUrl.exp2fArray(Float32Array.of(0.5))[0]) === 0x3fb504f3 && fromUrl.simd,
-          "load({ wasm: bytes }) and load({ wasm: url, simd: true }) give working instances, simd as the caller says");
+    // A string relative to the packaged files, and a data: URL as a bundler writes a small file inline.
+    const fromName = await load({ wasm: "exp2f-simd.wasm", simd: true });
+    const fromData = await load({ wasm: `data:application/wasm;base64,${readFileSync(path.join(folder, "exp2f.wasm")).toString("base64")}` });
+    const works = (m) => bitsOf(m.exp2f(0.5)) === 0x3fb504f3 && bitsOf(m.exp2fArray(Float32Array.of(0.5))[0]) === 0x3fb504f3;
+    check([fromBytes, fromUrl, fromName, fromData].every(works) && !fromBytes.simd && fromUrl.simd && fromName.simd && !fromData.simd,
+          "load({ wasm }) with bytes, a URL, a relative string and a data: URL gives working instances, simd as the caller says");
 }
 
 if (modelFile) {

@@ -3,7 +3,8 @@
 // cache of its own), then: an ES module imports the convenience form and the
 // loader; a CommonJS module requires the package and loads it; `tsc
 // --strict` type-checks a usage file of each kind against the package's
-// declarations, and refuses one that passes a Float64Array.  npm and tsc
+// declarations (module nodenext), and the loader's under moduleResolution
+// node (node10) and node16, and refuses one that passes a Float64Array.  npm and tsc
 // are found on PATH, or named by the NPM and TSC environment variables.
 // Prints one line per check; exits 1 if any fails, 2 on bad arguments.
 import { execFileSync } from "node:child_process";
@@ -11,7 +12,9 @@ import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import process from "node:process";
+import { fileURLToPath } from "node:url";
 
+const here = path.dirname(fileURLToPath(import.meta.url));
 const [tarball] = process.argv.slice(2);
 if (!tarball) {
     process.stderr.write("test_package.mjs: usage: node test_package.mjs TARBALL\n");
@@ -85,6 +88,19 @@ export async function twice(xs: Float32Array): Promise<Float32Array> {
     writeFileSync(path.join(scratch, "tsconfig.json"), tsconfig(["usage.mts", "usage.cts"]));
     const types = run("tsc --strict", tsc, ["-p", "tsconfig.json"], scratch);
     check(types.ok, `tsc --strict type-checks usage.mts and usage.cts against the package's declarations${types.ok ? "" : ": " + types.out}`);
+
+    // The loader's types under the older resolutions this tsc knows: node
+    // (node10, which ignores "exports") and node16.  bundlers/usage.ts
+    // expects an error where a Float64Array is passed; test_bundlers.mjs
+    // checks it with TypeScript 5 under bundler resolution too.
+    copyFileSync(path.join(here, "bundlers", "usage.ts"), path.join(scratch, "usage.ts"));
+    for (const [resolution, module] of [["node", "commonjs"], ["node16", "node16"]]) {
+        writeFileSync(path.join(scratch, "tsconfig.json"), JSON.stringify({
+            compilerOptions: { strict: true, noEmit: true, module, moduleResolution: resolution, target: "es2022", lib: ["es2022"], types: [] },
+            files: ["usage.ts"] }));
+        const loader = run("tsc --strict", tsc, ["-p", "tsconfig.json"], scratch);
+        check(loader.ok, `tsc --strict, moduleResolution ${resolution}: exp2f/load's types in bundlers/usage.ts${loader.ok ? "" : ": " + loader.out}`);
+    }
 
     writeFileSync(path.join(scratch, "wrong.mts"), `
 import { exp2fArray } from "exp2f";
