@@ -33,8 +33,7 @@
 #include <vector>
 
 #include "exp2f.h"
-#include "s_exp2f_variants.h"
-#include "exp2f_cpu.h"
+#include "exp2f_dispatch.h"
 #include "bench_arguments.h"
 
 namespace {
@@ -86,9 +85,9 @@ struct Scalar {
 std::vector<Scalar> scalars() {
     std::vector<Scalar> v{{"exp2f", &exp2f}, {"exact", &exp2f_exact}};
 #if EXP2F_FAST_ENTRY == 1
-    __builtin_cpu_init();
-    if (exp2f_cpu_runs_fast()) v.push_back({"fast", &exp2f_fast});
-    if (exp2f_cpu_runs_fast_avx512()) v.push_back({"fast_avx512", &exp2f_fast_avx512});
+    exp2f_cpu::init();
+    if (exp2f_cpu::runs_exp2f_fast()) v.push_back({"fast", &exp2f_fast});
+    if (exp2f_cpu::runs_exp2f_fast_avx512()) v.push_back({"fast_avx512", &exp2f_fast_avx512});
 #elif EXP2F_FAST_ENTRY == 2
     v.push_back({"fast", &exp2f_fast});
 #endif
@@ -165,8 +164,8 @@ void chain(benchmark::State& state, ChainLoop loop) {
 }
 
 void register_chains() {
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx") || !__builtin_cpu_supports("fma")) return;
+    exp2f_cpu::init();
+    if (!exp2f_cpu::fma()) return;  // the VEX forms below, FMA's among them
     const std::pair<const char*, ChainLoop> chains[] = {
         {"chain/vaddss", EXP2F_CHAIN_LOOP("vaddss %0, %0, %0")},
         {"chain/vaddsd", EXP2F_CHAIN_LOOP("vaddsd %0, %0, %0")},
@@ -185,7 +184,7 @@ void register_chains() {
     // vreducess, which gives z from x in one instruction, and the entry by a
     // two-source permute of the table held in two registers, indexed by t's
     // register, then 2^k added and the first product.
-    if (!exp2f_cpu_runs_fast_avx512()) return;
+    if (!exp2f_cpu::runs_exp2f_fast_avx512()) return;
     const std::pair<const char*, ChainLoop> avx512_chains[] = {
         {"chain/vreducess", EXP2F_CHAIN_LOOP("vreducess $0x4c, %0, %0, %0")},
         {"chain/vpermi2pd_zmm", EXP2F_CHAIN_LOOP_ZMM("vpermi2pd %%zmm17, %%zmm16, %g0")},

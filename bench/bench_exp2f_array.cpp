@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
+#include "exp2f_dispatch.h"
 #include "bench_arguments.h"
 
 namespace {
@@ -67,17 +67,17 @@ struct Entry {
 std::vector<Entry> entries() {
     std::vector<Entry> e{{"exp2f_array", dispatched, true}};
 #if EXP2F_X86_KERNELS
-    __builtin_cpu_init();
-    e.push_back({"sse2", exp2f_array_sse2, true});
-    e.push_back({"avx2", exp2f_array_avx2, __builtin_cpu_supports("avx2") != 0});
-    e.push_back({"avx512", exp2f_array_avx512, exp2f_array_have_avx512()});
+    exp2f_cpu::init();
+    e.push_back({"sse2", exp2f_array_sse2, exp2f_cpu::runs_exp2f_array_sse2()});
+    e.push_back({"avx2", exp2f_array_avx2, exp2f_cpu::runs_exp2f_array_avx2()});
+    e.push_back({"avx512", exp2f_array_avx512, exp2f_cpu::runs_exp2f_array_avx512()});
 #endif
 #if defined(__x86_64__)
-    __builtin_cpu_init();
+    exp2f_cpu::init();
     mvec8 = reinterpret_cast<Vec8>(libmvec_symbol("_ZGVdN8v_exp2f"));
     mvec16 = reinterpret_cast<Vec16>(libmvec_symbol("_ZGVeN16v_exp2f"));
-    e.push_back({"libmvec8", libmvec8, mvec8 && __builtin_cpu_supports("avx2")});
-    e.push_back({"libmvec16", libmvec16, mvec16 && __builtin_cpu_supports("avx512f")});
+    e.push_back({"libmvec8", libmvec8, mvec8 && exp2f_cpu::avx2()});
+    e.push_back({"libmvec16", libmvec16, mvec16 && exp2f_cpu::avx512f()});
 #endif
     return e;
 }

@@ -5,7 +5,8 @@
  *   void exp2f_array(float *y, const float *x, size_t n);   y[i] = exp2f(x[i])
  *
  * The same bits for every argument on every target: the result is fixed by
- * the algorithm in src/s_exp2f.cpp, not by the host's libm or FPU.  Link
+ * the algorithm in src/s_exp2f.cpp, not by the host's libm or FPU (which
+ * evaluation and which batch kernel run where: src/exp2f_dispatch.h).  Link
  * with libexp2f (CMake: exp2f::exp2f) and this definition replaces the
  * platform's.  Usable from C99 and C++; the declaration matches the one in
  * <math.h> / <cmath>, which this header includes first, so both may be
@@ -105,8 +106,9 @@ EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
 /* y[i] = exp2f(x[i]) for i = 0 .. n-1: the round-to-nearest bits of exp2f
  * for every argument, special values included, whatever the caller's
  * rounding mode and flush-to-zero or denormals-are-zero settings, with
- * every variant (on x86-64 SSE2, or AVX2 when the processor has it, chosen
- * once at the first call; elsewhere a loop over this library's exp2f).  On
+ * every variant (on x86-64 AVX-512F with FMA, else AVX2, else SSE2: the
+ * widest that the processor and the operating system support, chosen once
+ * at the first call; elsewhere a loop over this library's exp2f).  On
  * x86 (SSE), AArch64, 32-bit ARM with an FPU, RISC-V with F, PowerPC and
  * s390x it computes in the default mode (round to nearest, no flushing,
  * exceptions masked) and restores the caller's control bits before it

@@ -9,7 +9,7 @@
 //
 // Linkage: internal, always, so that a copy compiled under one file's
 // options never stands in for another file's at link time.  Included by the
-// library (through src/exp2f_constants.h, which defines
+// library (through src/common/core.h, which defines
 // EXP2F_CORE_INTERNAL), everything is in an unnamed namespace at global
 // scope: each of the library's files, whatever instruction set it is
 // compiled for (-msse2, -mavx2), has its own copy.  Included by a consumer
@@ -19,7 +19,8 @@
 // itself.  The two sets are distinct entities, so one translation unit may
 // even hold both.  Not an interface of its own: use exp2f.hpp.
 //
-// The method is described at the top of src/s_exp2f.cpp: x = k + j/16 + z,
+// The method is described, its steps numbered, at the top of
+// src/s_exp2f.cpp: x = k + j/16 + z,
 // 2^x = 2^k * 2^(j/16) * 2^z, a 16-entry binary64 table of 2^(j/16), a
 // degree-4 polynomial for 2^z, evaluated in binary64 and rounded to binary32
 // once.
@@ -146,7 +147,7 @@ constexpr bool exp2f_large_result(uint32_t ix) {
 //
 // in wrapping 64-bit arithmetic (pattern(t) zero-extended).  Why: the
 // pattern of t is 0x49400000 + m, so its low four bits n are m mod 16 and
-// the entry of step 2 is exp2f_table[(n + 8) & 15].  With c = pattern(t) + 8,
+// the entry of step 3 is exp2f_table[(n + 8) & 15].  With c = pattern(t) + 8,
 // c >> 4 = 0x494000 + k and 0x494000 is a multiple of 2^12, so
 // (c >> 4) << 52 = (k mod 2^12) << 52, and adding that to a binary64 pattern
 // adds k to its exponent field: for -150 <= k <= 128 the result is exactly
@@ -169,7 +170,7 @@ constexpr exp2f_words16 exp2f_make_scaled_table() {
 }
 inline constexpr exp2f_words16 exp2f_scaled_table = exp2f_make_scaled_table();
 
-// Step 3 of the method, s + u (c1 + z c2) + (z z u) (c3 + z c4) with
+// Step 4 of the method, s + u (c1 + z c2) + (z z u) (c3 + z c4) with
 // u = s z, one rounding per operation in exactly this association, each
 // operation a statement of its own (nothing is fused: the library compiles
 // with -ffp-contract=off).  V is double in the scalar routine, and a vector
@@ -192,7 +193,7 @@ EXP2F_CORE_FUNCTION V exp2f_evaluate(V s, V z) {
     return a + b;
 }
 
-// Steps 2 to 4 of the method: exp2f(x) for every x of the main path,
+// Steps 2 to 5 of the method: exp2f(x) for every x of the main path,
 // 2^-25 < |x| < 128 and -150 < x <= -128 (for other x the result is
 // meaningless, but every step is still defined and the table index in
 // range).
@@ -209,7 +210,7 @@ EXP2F_CORE_FUNCTION V exp2f_evaluate(V s, V z) {
 // value.
 EXP2F_CORE_FUNCTION float exp2f_main_path(float x) {
     EXP2F_CORE_NO_CONTRACT
-    // Step 2: reduction, in binary32.
+    // Steps 2 and 3: reduction, in binary32, and the scaled table entry.
     const float t = x + exp2f_shift;
     const uint32_t tbits = __builtin_bit_cast(uint32_t, t);  // 0x49400000 + m
     // s = exp2f_table[j + 8] * 2^k, exactly (see exp2f_scaled_table).
@@ -219,11 +220,11 @@ EXP2F_CORE_FUNCTION float exp2f_main_path(float x) {
     const float zf = x - m16;              // exact, |z| <= 1/32
     const double z = static_cast<double>(zf);  // exact widening
 
-    // Step 3: evaluation, one rounding per operation, every value scaled by
+    // Step 4: evaluation, one rounding per operation, every value scaled by
     // 2^k through s: y = (a + b) * 2^k of the unscaled evaluation.
     const double y = exp2f_evaluate(s, z);
 
-    // Step 4: the one rounding to binary32.
+    // Step 5: the one rounding to binary32.
     return static_cast<float>(y);
 }
 

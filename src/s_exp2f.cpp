@@ -43,47 +43,17 @@
 //      result.  For x >= -126 the result is normal and a conversion rounds
 //      it.  For x < -126 (-150 < x < -126: subnormal results, and the
 //      smallest normal where y rounds up to it) the rounding is formed from
-//      y + 2^-97 (narrow_small in s_exp2f_variants.h): binary64 operations
+//      y + 2^-97 (narrow_small in scalar/binary64_steps.h): binary64 operations
 //      on normal values alone, whose result no flush-to-zero or
 //      denormals-are-zero setting can change, giving the round-to-nearest
 //      bits of the conversion in every such environment.
 //
-// Fast evaluation (exp2f_fast_steps.h, built in s_exp2f_fma.cpp and, with
-// the same t, z and s formed by AVX-512 instructions, in s_exp2f_avx512.cpp;
-// exp2f where the processor has FMA)
-//   The same t, z and s (called B there), and with Q = c1 + c2 z + (c3 +
-//   c4 z) z^2 evaluated as fma(fma(c4, z, c3), z*z, fma(c2, z, c1)):
-//        y' = fma(B * z, Q, B)
-//   Its exact value is the same as that of step 4, s (1 + c1 z + c2 z^2 +
-//   c3 z^3 + c4 z^4), so the two differ by rounding errors alone.  Bound,
-//   in units of u = 2^(k-53) (the values below unscaled, k = 0; the
-//   scaling is exact in both, as in step 4), with s < 1.355, |z| <= 1/32,
-//   and a rounding error of at most u |v| for a result v, or half an ulp:
-//     step 4: the additions giving a and y, results below 2, 1 each; the
-//       rounding of u (|u| < 0.0424) times c1 + z c2 (< 0.701), of
-//       c1 + z c2 times |u|, and of the product p (< 0.0297), 0.0297
-//       each; z c2 (< 0.0076) times |u|, 0.0004; b < 2.4e-6 with four
-//       roundings, below 1e-5: in all at most 2.09.
-//     fast: the last fma, result below 2, 1; B z (< 0.0424) times Q
-//       (< 0.703), 0.0298; fma(c2, z, c1) and Q, both in [0.5, 1), half
-//       an ulp, 0.5, times |B z|, 0.0212 each; z*z and fma(c4, z, c3),
-//       weighted by |B z| z^2 < 4.2e-5, below 1e-5: in all at most 1.08.
-//   The products of these relative errors add less than 1e-10, so
-//   |y' - y| < 3.2 u.  Both lie above 0.69 2^k, so u <= ulp(y') and
-//   |y' - y| < 3.2 ulp(y').
-//   The rounding test: for x >= -126, the 29 bits of pattern(y') below the
-//   binary32 rounding position more than exp2f_fast_window = 16 units from
-//   half their range, that is y' more than 16 ulp(y') from the midpoint
-//   between two binary32 neighbours (binade boundaries of y' fall on
-//   binary32 values, far from any midpoint); for x < -126, the residual
-//   of the rounding to a multiple of 2^-149 more than 2^-173 (at least 16
-//   ulp(y'), as y' < 2^-125) from half of 2^-149.  Where it passes, y lies on the same
-//   side of every midpoint as y', and the rounding of y' is the result of
-//   step 5; elsewhere exp2f_exact carries out steps 2 to 5.  The number of
-//   arguments that fall back is in docs/accuracy.md (counted by evaluating
-//   y' with its test beside step 4 for every argument of the main path);
-//   the IEEE exceptions are those of steps 2 to 5, which the exhaustive
-//   test checks for every argument of the main path.
+// Fast evaluation (scalar/fast_steps.h, which holds its steps, its error
+// bound and its rounding test; exp2f where the processor has FMA)
+//   The same t, z and s, then the polynomial by fused multiply-adds, and a
+//   rounding test that returns the rounding of that value only where it is
+//   provably the rounding of step 4's y; elsewhere exp2f_exact carries out
+//   steps 2 to 5.
 //
 // Constants and table: exp2f_shift, the coefficients exp2f_c1 to exp2f_c4,
 // exp2f_table and exp2f_scaled_table, and the classification thresholds
@@ -113,34 +83,35 @@
 //   Every step is one IEEE operation rounded to nearest, ties to even, in the
 //   width written.  The library target compiles this file with
 //   -ffp-contract=off (no fused multiply-add) and without fast-math, and
-//   never with -mfma (only s_exp2f_fma.cpp and s_exp2f_avx512.cpp are); builds that would evaluate
-//   in a wider format (x87) are refused below.
+//   never with -mfma (only scalar/fast_fma.cpp and scalar/fast_avx512.cpp
+//   are); builds that would evaluate in a wider format (x87) are refused
+//   below.
 //
 // Evaluations of the main path, one result
 //   exp2f_exact below carries out steps 2-5 in binary32 and binary64
 //   arithmetic, the operations of exp2f_main_path (exp2f_core.hpp, which
 //   exp2f_constexpr evaluates) with step 5 for x < -126 made independent of
-//   flush-to-zero.  Where the processor has FMA (x86-64 with glibc, chosen once per
-//   process, its AVX-512 build on AMD processors with AVX-512F and DQ;
-//   AArch64 always) exp2f is the fast evaluation above, which falls back on
-//   exp2f_exact (s_exp2f_variants.h).  On targets without
-//   binary64 hardware each binary64 operation would be a call of a general
-//   software floating-point routine (with a single-precision FPU too);
-//   there the integer evaluation (exp2f_fixed_point.h, with its exact
-//   steps in exp2f_exact_steps.h) evaluates the
-//   polynomial in 32-bit fixed point with a proven error bound, decides the
-//   rounding from it wherever the bound allows (for all but 0.1% of the
-//   main path's arguments), and otherwise carries out the same binary64
-//   operations exactly on unpacked integers: the same bits in a fraction of
-//   the instructions (docs/performance.md).  The choice is made once, below
-//   the thresholds.  The special cases use floating-point arithmetic in
-//   all of them, so that they raise the same exceptions.
+//   flush-to-zero.  Where the processor has FMA, exp2f may be the fast
+//   evaluation above, which falls back on exp2f_exact; exp2f_dispatch.h
+//   says which evaluation exp2f is on each target and processor.  On
+//   targets without binary64 hardware each binary64 operation would be a
+//   call of a general software floating-point routine (with a
+//   single-precision FPU too); there the integer evaluation
+//   (integer/fixed_point.h, with its binary64 steps emulated on integers in
+//   integer/binary64_emulation.h) evaluates the polynomial in 32-bit fixed
+//   point with a proven error bound, decides the rounding from it wherever
+//   the bound allows (how often is in docs/performance.md), and otherwise
+//   carries out the same binary64 operations exactly on unpacked integers:
+//   the same bits in a fraction of the instructions.  The choice is made
+//   once, in exp2f_config.h.  The special cases use floating-point
+//   arithmetic in all of them, so that they raise the same exceptions.
 
+#include "exp2f_config.h"
+
+#include "common/core.h"
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_constants.h"
-#include "s_exp2f_variants.h"
-#include "exp2f_cpu.h"
+#include "exp2f_dispatch.h"
+#include "scalar/binary64_steps.h"
 
 #include <float.h>
 #include <stdint.h>
@@ -184,30 +155,11 @@ inline T opaque(T v) {
 
 }  // namespace
 
-// The evaluation of the main path, chosen here once for the target, by
-// whether binary64 arithmetic is in hardware: exp2f_main_path is mostly
-// binary64 operations (seven multiplications, four additions and the two
-// conversions), and where the hardware has none each is a call of a general
-// software routine, whether or not binary32 is in hardware.  There the
-// integer evaluation (exp2f_fixed_point.h) gives the same bits in a fraction of
-// the instructions.  On ARM, bit 3 of __ARM_FP says double precision (an
-// FPU with single precision only, such as the Cortex-M4F's FPv4-SP or the
-// Cortex-M33's FPv5-SP, sets bit 2 alone; -mfloat-abi=soft defines
-// __SOFTFP__ and no __ARM_FP); on RISC-V, __riscv_flen is 64 with the D
-// extension, 32 with F alone, undefined with neither.  A build may choose
-// either with -DEXP2F_INTEGER_EVAL=0 or 1 (CMake: EXP2F_FORCE_INTEGER=ON);
-// the tests check both on every host.
-#ifndef EXP2F_INTEGER_EVAL
-#if defined(__arm__) && (defined(__SOFTFP__) || !defined(__ARM_FP) || !(__ARM_FP & 8))
-#define EXP2F_INTEGER_EVAL 1
-#elif defined(__riscv) && (!defined(__riscv_flen) || __riscv_flen < 64)
-#define EXP2F_INTEGER_EVAL 1
-#else
-#define EXP2F_INTEGER_EVAL 0
-#endif
-#endif
+// The evaluation of the main path, by EXP2F_INTEGER_EVAL (exp2f_config.h):
+// the exact steps below, or the integer evaluation where binary64
+// arithmetic is not in hardware.
 #if EXP2F_INTEGER_EVAL
-#include "exp2f_fixed_point.h"
+#include "integer/fixed_point.h"
 #endif
 
 namespace {
@@ -289,43 +241,13 @@ extern "C" float exp2f_exact(float x) EXP2F_NOTHROW {
 #endif
 }
 
-#if EXP2F_FAST_ENTRY == 1
-// exp2f_local (exp2f_array.h, the library's own calls) and the exported
-// exp2f are GNU indirect functions with one resolver: the dynamic linker,
-// or the start-up code of a static or static-pie program, calls it once,
-// while it applies the program's relocations, and binds both names to the
-// variant it returns, so a call costs what a direct one does.  That is
-// before any constructor has run, so the resolver initialises the CPU
-// model itself, and it must need nothing that is set up later: neither
-// sanitizer instrumentation nor the stack protector's canary (thread-local
-// storage), both of which the attributes keep out.  __builtin_cpu_supports
-// reports FMA only where the operating system also saves the AVX state, and
-// AVX-512F and DQ only where it saves the opmask and ZMM state too.
-#if defined(__has_attribute) && __has_attribute(no_stack_protector)
-#define EXP2F_RESOLVER_ATTRIBUTES __attribute__((no_stack_protector, no_sanitize("address", "thread", "undefined")))
-#else
-#define EXP2F_RESOLVER_ATTRIBUTES __attribute__((no_sanitize("address", "thread", "undefined")))
-#endif
-extern "C" {
-using exp2f_variant_fn = float (*)(float);
-// (A hidden function of external linkage: Clang resolves the ifunc
-// attribute's name only to such a definition.)
-EXP2F_RESOLVER_ATTRIBUTES EXP2F_LOCAL exp2f_variant_fn exp2f_resolve(void) {
-    __builtin_cpu_init();
-    // The AVX-512 build only where it was measured faster (AMD's cores):
-    // on some Intel cores writing 512-bit registers lowers the clock.
-    if (__builtin_cpu_is("amd") && exp2f_cpu_runs_fast_avx512())
-        return exp2f_fast_avx512;
-    return exp2f_cpu_runs_fast() ? exp2f_fast : exp2f_exact;
-}
-float exp2f_local(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
-EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((ifunc("exp2f_resolve")));
-}
-#elif EXP2F_FAST_ENTRY == 0
-// The exported name.  On ELF targets it is a second symbol for the same
-// code, so that the library's own calls of exp2f_local bind to this
-// definition at link time while other objects may still interpose exp2f.
-// Elsewhere it is a function of its own that calls the hidden one.
+#if EXP2F_FAST_ENTRY == 0
+// The exact steps are exp2f in this build.  On ELF targets the hidden
+// exp2f_local (the library's own calls) and the exported exp2f are second
+// names of this code, so that the library's own calls bind to it at link
+// time while other objects may still interpose exp2f; elsewhere they are
+// functions of their own, here, where the exact steps can be inlined into
+// them.
 #if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
 EXP2F_SECOND_NAMES_OF(exp2f_exact);
 #else

@@ -60,7 +60,7 @@ run(${CMAKE_COMMAND} -DNM=${NM} -DLIB=${shared} -P ${SOURCE}/cmake/check_startup
 set(fused "\tvf(n)?m(add|sub)")
 # The fast evaluation's functions, as objdump names them: exp2f_fast,
 # exp2f_fast_small, exp2f_fast_avx512 and the helpers of
-# exp2f_fast_steps.h, wherever a compiler keeps them out of line.
+# scalar/fast_steps.h, wherever a compiler keeps them out of line.
 set(fast_functions "exp2f_fast(_avx512|_small)?|_ZN12_GLOBAL__N_1[0-9]+(fast_[a-z_]+|fused)E[._A-Za-z0-9]*")
 foreach(file ${shared} ${WORK}/app_c ${WORK}/portable_static)
   run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f_exact>:" "-DFORBID=${fused}"

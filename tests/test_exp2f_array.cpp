@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
+#include "exp2f_dispatch.h"
 #include "sweep.h"
 
 #include <cfenv>
@@ -39,11 +39,11 @@ void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 std::vector<Variant> variants() {
     std::vector<Variant> v{{"portable", exp2f_array_portable, 1, false, true, ""}};
 #if EXP2F_X86_KERNELS
-    __builtin_cpu_init();
-    v.push_back({"sse2", exp2f_array_sse2, 4, true, true, ""});
-    v.push_back({"avx2", exp2f_array_avx2, 16, true, __builtin_cpu_supports("avx2") != 0,
+    exp2f_cpu::init();
+    v.push_back({"sse2", exp2f_array_sse2, 4, true, exp2f_cpu::runs_exp2f_array_sse2(), ""});
+    v.push_back({"avx2", exp2f_array_avx2, 16, true, exp2f_cpu::runs_exp2f_array_avx2(),
                  "the processor or the operating system lacks AVX2"});
-    v.push_back({"avx512", exp2f_array_avx512, 16, true, exp2f_array_have_avx512(),
+    v.push_back({"avx512", exp2f_array_avx512, 16, true, exp2f_cpu::runs_exp2f_array_avx512(),
                  "the processor or the operating system lacks AVX-512F (opmask and ZMM state) or FMA"});
 #endif
 #if EXP2F_NEON_KERNELS
@@ -264,14 +264,11 @@ TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
 // its operating system run (never one they cannot), and it gives the bits
 // of exp2f.
 TEST(Batch, PublicEntryPicksTheWidestVariantAndMatchesScalar) {
-#if EXP2F_X86_KERNELS
-    __builtin_cpu_init();
-    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma") && exp2f_array_have_avx512();
-    EXPECT_EQ(exp2f_array_variant(), avx512                           ? exp2f_array_avx512
-                                     : __builtin_cpu_supports("avx2") ? exp2f_array_avx2
-                                                                      : exp2f_array_sse2);
-#elif EXP2F_NEON_KERNELS
-    EXPECT_EQ(exp2f_array_variant(), exp2f_array_neon);
+#if EXP2F_X86_KERNELS || EXP2F_NEON_KERNELS
+    exp2f_array_fn widest = nullptr;
+    for (const Variant& v : variants())  // from the narrowest to the widest
+        if (v.vector && v.runs) widest = v.fn;
+    EXPECT_EQ(exp2f_array_variant(), widest);
 #else
     EXPECT_EQ(exp2f_array_variant(), exp2f_array_portable);
 #endif

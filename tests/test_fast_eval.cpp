@@ -1,13 +1,13 @@
 // The fast evaluation's stages on their own, over every argument of the
 // main path: y' stays within the error bound that the rounding test relies
-// on (3.2 units in the last place of y', proven at the top of s_exp2f.cpp),
+// on (3.2 units in the last place of y', proven in scalar/fast_steps.h),
 // and wherever the test decides, y' and the exact steps' y round to the
 // same binary32 value.  Prints how many arguments the test leaves to the
 // exact steps, and the largest difference found.
 //
 // Built from the library's source, on a processor with FMA (skipped
 // elsewhere); the exact steps come from the library it links.
-#include "s_exp2f_fma.cpp"  // NOLINT(bugprone-suspicious-include): the stages have internal linkage
+#include "scalar/fast_fma.cpp"  // NOLINT(bugprone-suspicious-include): the stages have internal linkage
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,12 @@
 namespace {
 
 float rounded(std::uint32_t ix, double y) { return ix > exp2f_small_results ? narrow_small(y) : static_cast<float>(y); }
+
+// The rounding test that the evaluation applies to an argument's result
+// range: below 2^-126 (x < -126) and the normal results.
+bool fast_decides(std::uint32_t ix, double y) {
+    return ix > exp2f_small_results ? fast_decides_small(y) : fast_decides_normal(y);
+}
 
 TEST(FastEvaluation, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
     // cppcheck-suppress knownConditionTrueFalse ; it depends on the processor, which cppcheck's configuration leaves out

@@ -2,16 +2,16 @@
 // main path, four lanes at a time as the variant evaluates them: its y
 // stays within the error bound that the rounding test relies on (6.4
 // units in the last place of y, proven at the top of
-// exp2f_array_neon.cpp), and wherever the test decides, y and the exact
+// batch/neon.cpp), and wherever the test decides, y and the exact
 // steps' r narrow to the same binary32 value.  Prints how many arguments
 // the test leaves to scalar exp2f, and the largest difference found.  A
 // sample of every 61st argument runs where the whole set takes minutes
 // (under emulation).
 //
 // Built from the library's source (AArch64); the exact steps are those of
-// s_exp2f_variants.h, compiled here with the library's options (no
+// scalar/binary64_steps.h, compiled here with the library's options (no
 // contraction).
-#include "exp2f_array_neon.cpp"  // NOLINT(bugprone-suspicious-include): the stages have internal linkage
+#include "batch/neon.cpp"  // NOLINT(bugprone-suspicious-include): the stages have internal linkage
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "s_exp2f_variants.h"
+#include "scalar/binary64_steps.h"
 #include "sweep.h"
 
 namespace {
@@ -56,7 +56,8 @@ Sweep sweep(std::uint32_t stride) {
         double most = 0;
         for (std::uint32_t p = lo; p < hi; p += 4 * stride) {
             float x[4];
-            for (std::uint32_t i = 0; i < 4; ++i) x[i] = std::bit_cast<float>((p + i * stride < hi ? p + i * stride : p) | sign);
+            for (std::uint32_t i = 0; i < 4; ++i)
+                x[i] = std::bit_cast<float>((p + i * stride < hi ? p + i * stride : p) | sign);
             const neon::unrounded y = neon::evaluate4(vld1q_f32(x), T);
             double ys[4];
             vst1q_f64(ys, y.lo);

@@ -20,6 +20,7 @@
 
 #include "cli.h"
 #include "exp2f.h"
+#include "output_file.h"
 #include "progress.h"
 #include "sweep.h"
 
@@ -491,14 +492,23 @@ constexpr const char* help_text =
     "                    (e.g. 3f800000:3fffffff for x in [1, 2))\n"
     "  --json            print the report as JSON\n"
     "  --plot-data FILE  also write the largest error per 1/8 of x over\n"
-    "                    [-150, 128) to FILE, for docs/accuracy.gp\n"
+    "                    [-150, 128) to FILE, for docs/accuracy.gp (see below)\n"
     "  --no-fast-path    decide everything with MPFR (slow; for checking the\n"
     "                    double-double evaluation that normally decides)\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
+    "FILE is replaced whole or not at all: the data goes to a new temporary file\n"
+    "beside it, renamed over FILE once complete; a file replaced keeps its\n"
+    "permissions.  A symbolic link is written through to its target (a dangling\n"
+    "link's target is created), and a FIFO or a device is written in place.\n"
+    "With FILE - (or /dev/stdout), the plot data goes to stdout and the report\n"
+    "to stderr (./- names a file of that name).  A FILE that cannot be written\n"
+    "(a missing directory, a directory) is reported before the run.\n"
+    "\n"
     "Progress goes to stderr.  Exit status: 0 on success, 2 if an option is not\n"
-    "understood, 1 if the report or the plot data cannot be written.\n";
+    "understood, 1 if the report or the plot data cannot be written (the report\n"
+    "is written in either case).\n";
 
 }  // namespace
 
@@ -534,14 +544,12 @@ int main(int argc, char** argv) {
         },
     };
     if (const int status = exp2f_cli::parse(command, argc, argv); status >= 0) return status;
-    // The plot data goes to a temporary name first, renamed once complete;
-    // a file that cannot be created is reported before the long run.
-    const std::string plot_tmp = plot_file + ".tmp";
-    std::FILE* plot = nullptr;
-    if (!plot_file.empty() && !(plot = std::fopen(plot_tmp.c_str(), "w"))) {
-        std::fprintf(stderr, "exp2f accuracy: cannot write %s: %s\n", plot_tmp.c_str(),
-                     std::strerror(errno));  // NOLINT(concurrency-mt-unsafe): before any worker thread starts
-        return 1;
+    // A plot file that cannot be written is reported before the long run.
+    if (!plot_file.empty()) {
+        if (const std::string error = exp2f_output::check(plot_file); !error.empty()) {
+            std::fprintf(stderr, "exp2f accuracy: %s\n", error.c_str());
+            return 1;
+        }
     }
 
     std::vector<Function> fns{{"this library", ::exp2f}};
@@ -565,16 +573,19 @@ int main(int argc, char** argv) {
         r = measure(fns, o, &progress);
     }
     const std::string out = json ? json_report(r, fns) : text_report(r, fns);
-    if (plot) {
-        const std::string data = plot_data(r, fns);
-        const bool ok = std::fwrite(data.data(), 1, data.size(), plot) == data.size();
-        if (std::fclose(plot) != 0 || !ok || std::rename(plot_tmp.c_str(), plot_file.c_str()) != 0) {
-            std::fprintf(stderr, "exp2f accuracy: cannot write %s\n", plot_file.c_str());
-            std::remove(plot_tmp.c_str());
-            return 1;
+    // The plot data is written before the report, which follows even if
+    // the plot data could not be written, on stderr when the plot data
+    // went to stdout (--plot-data -).
+    bool plot_written = true;
+    const bool plot_to_stdout = !plot_file.empty() && exp2f_output::is_stdout(plot_file);
+    if (!plot_file.empty()) {
+        if (const std::string error = exp2f_output::write(plot_file, plot_data(r, fns)); !error.empty()) {
+            std::fprintf(stderr, "exp2f accuracy: %s\n", error.c_str());
+            plot_written = false;
         }
     }
-    return exp2f_cli::write_stdout("accuracy", out, "the report") ? 0 : 1;
+    const bool report_written = exp2f_cli::write_to(plot_to_stdout ? stderr : stdout, "accuracy", out, "the report");
+    return plot_written && report_written ? 0 : 1;
 }
 
 }  // namespace exp2f_accuracy

@@ -124,7 +124,11 @@ std::string bits_and_hex_float(std::uint32_t bits) {
 }
 
 bool write_stdout(const char* command, const std::string& s, const char* what) {
-    if (std::fwrite(s.data(), 1, s.size(), stdout) != s.size() || std::fflush(stdout) != 0) {
+    return write_to(stdout, command, s, what);
+}
+
+bool write_to(std::FILE* stream, const char* command, const std::string& s, const char* what) {
+    if (std::fwrite(s.data(), 1, s.size(), stream) != s.size() || std::fflush(stream) != 0) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", program(command).c_str(), what,
                      std::strerror(errno));  // NOLINT(concurrency-mt-unsafe): output is written by the main thread only
         return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,8 +63,10 @@ std::string describe(std::uint32_t bits);
 // "0x3fb504f3 (0x1.6a09e6p+0)"
 std::string bits_and_hex_float(std::uint32_t bits);
 
-// Writes s to stdout and flushes; on failure prints "exp2f[ COMMAND]:
-// cannot write WHAT: REASON" on stderr and returns false.
+// Writes s to stdout (or to another stream) and flushes; on failure prints
+// "exp2f[ COMMAND]: cannot write WHAT: REASON" on stderr and returns false.
+// A file that the user names is written by exp2f_output::write instead.
 bool write_stdout(const char* command, const std::string& s, const char* what);
+bool write_to(std::FILE* stream, const char* command, const std::string& s, const char* what);
 
 }  // namespace exp2f_cli

@@ -14,11 +14,12 @@
  *
  * Floating-point errors.  NumPy clears the exception flags before it runs a
  * loop and turns the flags it finds afterwards into warnings or errors as
- * np.errstate says.  exp2f_array's flags are not part of its contract, so
- * the loop restores the flags it found on entry after its last call and
- * raises instead those that exp2f raises for the same arguments.  Apart
- * from inexact, which NumPy ignores, these come from few arguments, as the
- * routine's special cases produce them:
+ * np.errstate says.  exp2f_array's flags are not part of its contract (its
+ * vector variants compute every lane alike and only then put in the
+ * special results, so a large |x| may raise any flag, or none), so the
+ * loop restores the flags it found on entry after its last call and raises
+ * instead those that exp2f raises for the same arguments.  Apart from inexact, which NumPy ignores, these come
+ * from few arguments, as the routine's special cases produce them:
  *   finite x >= 128       overflow and inexact (the product 2^100 * 2^100)
  *   finite x <= -150      underflow and inexact (2^-100 * 2^-100)
  *   signalling NaN        invalid (x + x)
@@ -30,10 +31,13 @@
  * -inf, with no arithmetic) or a quiet NaN, with no flag but inexact.  All
  * of the arguments above have |x| >= 126 or are NaNs, which a branch-free
  * scan of each block looks for; it runs after exp2f_array, on arguments
- * still in the L1 cache, and is all that a block without them costs.  A
- * block with them is scanned once more, for the four ranges at once.  The
- * results go to a separate buffer when the output overlaps the input, so
- * that the arguments are still there for the scan.
+ * that the call has just brought into L1, and is all that a block without
+ * them costs.  A block with them is scanned once more, for the four ranges
+ * at once.  A flag found once is not looked for again in the blocks that
+ * follow: after underflow only the arguments >= 128 and the NaNs matter,
+ * and after all three flags no scan runs.  When the output is the input
+ * (in place, or a strided block computed in its buffer), the block is
+ * scanned before the call, while it still holds the arguments.
  *
  * The loop needs no Python API, so NumPy runs it without the GIL.
  */
@@ -56,16 +60,18 @@
 #define EXP2F_PY_FLAGS 0 /* no exception flags to report */
 #endif
 
-/* 2 x 8 KiB of buffers, and a block's arguments and results stay in L1. */
+/* An 8 KiB buffer: a block's arguments and results stay in L1. */
 enum { BLOCK = 2048 };
+
+/* A strided block is computed in parts of PART elements, and before each
+ * part the loop asks for the cache lines of the same part of the next
+ * block, so that their loads from memory overlap the arithmetic instead
+ * of stalling the next gather and scatter. */
+enum { PART = 256 };
 
 /* Whether the last run of the loop in any thread held the GIL (1), ran
  * without it (0), or none has run yet (-1). */
 static int loop_held_gil = -1;
-
-/* The arguments for which exp2f may raise overflow, underflow or invalid:
- * |x| >= 126 (pattern without sign >= 0x42FC0000), infinities and NaNs. */
-static const uint32_t flagging_threshold = 0x42FC0000u;
 
 static uint32_t bits_of(const float *x) {
     uint32_t u;
@@ -73,58 +79,62 @@ static uint32_t bits_of(const float *x) {
     return u;
 }
 
-/* Whether any of x[0..n-1] has a pattern without sign at least `threshold`
- * (at most 0x7FFFFFFF): with the flagging threshold, whether any is
- * flagging.  For a pattern a without sign,
- * a - threshold wraps to a value with bit 31 set exactly when a is below
- * the threshold (both are below 2^31), so the AND of all the differences
- * has bit 31 clear exactly when some argument is flagging.  No branches:
- * two independent accumulators of sixteen lanes each, so that the scan runs
- * at the speed of its loads rather than of one chain of ANDs.  On x86-64
- * GCC also makes AVX-512 and AVX2 copies, one of which the dynamic loader
- * picks for the processor. */
-typedef uint32_t lanes __attribute__((vector_size(64)));
+/* The scans below are plain loops over 32-bit patterns that GCC and Clang
+ * vectorise at -O3 with one vector accumulator and no other state, so that
+ * nothing is spilled.  On x86-64 with GCC an AVX2 copy is also built, and
+ * the dynamic loader picks it where the processor has AVX2. */
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-#define EXP2F_PY_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#define EXP2F_PY_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define EXP2F_PY_CLONES
 #endif
-EXP2F_PY_CLONES
-static int any_at_least(const float *x, npy_intp n, uint32_t threshold) {
-    lanes all_below0 = {0}, all_below1 = {0};
-    all_below0 = ~all_below0;
-    all_below1 = ~all_below1;
-    npy_intp i = 0;
-    for (; i + 32 <= n; i += 32) {
-        lanes v0, v1;
-        memcpy(&v0, x + i, sizeof v0);
-        memcpy(&v1, x + i + 16, sizeof v1);
-        all_below0 &= (v0 & 0x7FFFFFFFu) - threshold;
-        all_below1 &= (v1 & 0x7FFFFFFFu) - threshold;
-    }
-    all_below0 &= all_below1;
-    uint32_t all_below = 0xFFFFFFFFu;
-    for (int k = 0; k < 16; ++k) all_below &= all_below0[k];
-    for (; i < n; ++i) all_below &= (bits_of(x + i) & 0x7FFFFFFFu) - threshold;
-    return (all_below >> 31) == 0;
-}
 
 #if EXP2F_PY_FLAGS
+/* Whether some x[i] has |x| >= 126 or is an infinity or a NaN, that is a
+ * pattern a without sign at least 0x42FC0000: every argument for which
+ * exp2f may raise overflow, underflow or invalid.  For a < 2^31,
+ * a + (2^31 - 0x42FC0000) stays below 2^32 and has bit 31 set exactly when
+ * a >= 0x42FC0000.  It runs on every block: unrolled four times, its
+ * loop spends its time on the loads rather than on the loop's counting. */
+EXP2F_PY_CLONES
+static int any_flagging(const float *x, npy_intp n) {
+    uint32_t any = 0;
+#pragma GCC unroll 4
+    for (npy_intp i = 0; i < n; ++i) any |= (bits_of(x + i) & 0x7FFFFFFFu) + (0x80000000u - 0x42FC0000u);
+    return (int)(any >> 31);
+}
+
+/* Whether some x[i] is 128 or more, +inf, or a NaN of either sign: the
+ * arguments that may raise overflow or invalid, for a loop that has
+ * already found underflow (negative arguments below -126 then need no
+ * look).  As signed integers the patterns of x >= 128, +inf and the
+ * positive NaNs are those above 0x42FFFFFF; with the sign bit flipped the
+ * negative NaNs are those above 0x7F800000 and no other pattern is. */
+EXP2F_PY_CLONES
+static int any_overflowing_or_nan(const float *x, npy_intp n) {
+    uint32_t any = 0;
+    for (npy_intp i = 0; i < n; ++i) {
+        const uint32_t u = bits_of(x + i);
+        any |= (uint32_t)((int32_t)u > 0x42FFFFFF) | (uint32_t)((int32_t)(u ^ 0x80000000u) > 0x7F800000);
+    }
+    return any != 0;
+}
+
 /* The least of (pattern - low), in wrapping 32-bit arithmetic, over
  * x[0..n-1], for four ranges of patterns at once: some pattern lies in
  * [low, low + length) exactly when that least difference is below length. */
-enum { OVERFLOWING, UNDERFLOWING, NEAR, NAN_RANGE, RANGES };
+enum { OVERFLOWING, UNDERFLOWING, NEAR, SIGNALLING, RANGES };
 static const uint32_t range_low[RANGES] = {
     0x43000000u, /* 128 <= x < +inf */
     0xC3160000u, /* -inf < x <= -150 */
     0xC2FC0001u, /* -150 < x < -126 */
-    0x7F800001u, /* NaNs, sign cleared */
+    0x7F800001u, /* signalling NaNs, sign cleared */
 };
 static const uint32_t range_length[RANGES] = {
     0x7F800000u - 0x43000000u,
     0xFF800000u - 0xC3160000u,
     0xC3160000u - 0xC2FC0001u,
-    0x007FFFFFu,
+    0x7FC00000u - 0x7F800001u,
 };
 
 EXP2F_PY_CLONES
@@ -133,7 +143,7 @@ static void least_offsets(const float *x, npy_intp n, uint32_t least[RANGES]) {
     for (npy_intp i = 0; i < n; ++i) {
         const uint32_t u = bits_of(x + i);
         const uint32_t d0 = u - range_low[OVERFLOWING], d1 = u - range_low[UNDERFLOWING];
-        const uint32_t d2 = u - range_low[NEAR], d3 = (u & 0x7FFFFFFFu) - range_low[NAN_RANGE];
+        const uint32_t d2 = u - range_low[NEAR], d3 = (u & 0x7FFFFFFFu) - range_low[SIGNALLING];
         l0 = d0 < l0 ? d0 : l0;
         l1 = d1 < l1 ? d1 : l1;
         l2 = d2 < l2 ? d2 : l2;
@@ -142,27 +152,25 @@ static void least_offsets(const float *x, npy_intp n, uint32_t least[RANGES]) {
     least[OVERFLOWING] = l0;
     least[UNDERFLOWING] = l1;
     least[NEAR] = l2;
-    least[NAN_RANGE] = l3;
+    least[SIGNALLING] = l3;
 }
 
+/* The three flags that NumPy reports (it ignores inexact). */
+enum { REPORTED = FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID };
+
 /* `raised` with the flags that exp2f raises for x[0..n-1] added, per the
- * table above. */
+ * table at the top.  Flags already in `raised` are not looked for again:
+ * once underflow is in, a block needs only the look for overflow and
+ * NaNs, and once all three are in, none. */
 static int flags_of_block(const float *x, npy_intp n, int raised) {
+    if ((raised & REPORTED) == REPORTED) return raised;
+    if (!(raised & FE_UNDERFLOW) ? !any_flagging(x, n) : !any_overflowing_or_nan(x, n)) return raised;
     uint32_t least[RANGES];
     least_offsets(x, n, least);
     if (least[OVERFLOWING] < range_length[OVERFLOWING]) raised |= FE_OVERFLOW | FE_INEXACT;
     if (least[UNDERFLOWING] < range_length[UNDERFLOWING]) raised |= FE_UNDERFLOW | FE_INEXACT;
-    if (least[NAN_RANGE] < range_length[NAN_RANGE] && !(raised & FE_INVALID)) {
-        for (npy_intp i = 0; i < n; ++i) {
-            const uint32_t a = bits_of(x + i) & 0x7FFFFFFFu;
-            if (a > 0x7F800000u && !(a & 0x00400000u)) { /* quiet bit clear */
-                raised |= FE_INVALID;
-                break;
-            }
-        }
-    }
-    const int near = least[NEAR] < range_length[NEAR];
-    if (near && !(raised & FE_UNDERFLOW)) {
+    if (least[SIGNALLING] < range_length[SIGNALLING]) raised |= FE_INVALID;
+    if (least[NEAR] < range_length[NEAR] && !(raised & FE_UNDERFLOW)) {
         feclearexcept(FE_UNDERFLOW);
         for (npy_intp i = 0; i < n; ++i) {
             const uint32_t u = bits_of(x + i);
@@ -180,13 +188,68 @@ static int flags_of_block(const float *x, npy_intp n, int raised) {
 }
 #endif
 
+/* Copies between the buffer and n floats `step` bytes apart.  Each copy is
+ * one plain loop, instantiated for the steps of 2 and -1 elements too, so
+ * that the compiler knows those steps and vectorises them: the gather loads
+ * whole vectors and permutes them.  A scatter with gaps stores element by
+ * element, since the bytes between the elements may belong to another
+ * thread's writes. */
+static inline void gather_step(float *restrict buffer, const char *restrict in, npy_intp n, npy_intp step) {
+    for (npy_intp i = 0; i < n; ++i) memcpy(buffer + i, in + i * step, sizeof(float));
+}
+
+static inline void scatter_step(char *restrict out, const float *restrict buffer, npy_intp n, npy_intp step) {
+#pragma GCC unroll 4
+    for (npy_intp i = 0; i < n; ++i) memcpy(out + i * step, buffer + i, sizeof(float));
+}
+
+EXP2F_PY_CLONES
+static void gather(float *buffer, const char *in, npy_intp n, npy_intp step) {
+    const npy_intp size = (npy_intp)sizeof(float);
+    if (step == 2 * size) {
+        gather_step(buffer, in, n, 2 * size);
+    } else if (step == -size) {
+        gather_step(buffer, in, n, -size);
+    } else {
+        gather_step(buffer, in, n, step);
+    }
+}
+
+EXP2F_PY_CLONES
+static void scatter(char *out, const float *buffer, npy_intp n, npy_intp step) {
+    const npy_intp size = (npy_intp)sizeof(float);
+    if (step == 2 * size) {
+        scatter_step(out, buffer, n, 2 * size);
+    } else if (step == -size) {
+        scatter_step(out, buffer, n, -size);
+    } else {
+        scatter_step(out, buffer, n, step);
+    }
+}
+
+/* Asks for the cache lines of n floats `step` bytes apart (one request per
+ * 64-byte line at most), for reading or, with write set, for writing. */
+static void prefetch(const char *p, npy_intp n, npy_intp step, int write) {
+    const npy_intp distance = step < 0 ? -step : step;
+    if (distance == 0) {
+        if (n > 0) __builtin_prefetch(p, 0, 3);
+        return;
+    }
+    const npy_intp every = distance >= 64 ? 1 : 64 / distance;
+    if (write) {
+        for (npy_intp i = 0; i < n; i += every) __builtin_prefetch(p + i * step, 1, 3);
+    } else {
+        for (npy_intp i = 0; i < n; i += every) __builtin_prefetch(p + i * step, 0, 3);
+    }
+}
+
 static void exp2f_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
     const char *in = args[0];
     char *out = args[1];
     npy_intp n = dimensions[0];
     const npy_intp in_step = steps[0], out_step = steps[1];
     const npy_intp size = (npy_intp)sizeof(float);
-    float x_buffer[BLOCK], y_buffer[BLOCK];
+    float buffer[BLOCK];
     (void)data;
 
     __atomic_store_n(&loop_held_gil, PyGILState_Check(), __ATOMIC_RELAXED);
@@ -197,25 +260,44 @@ static void exp2f_loop(char **args, npy_intp const *dimensions, npy_intp const *
 #endif
     while (n > 0) {
         const npy_intp m = n < BLOCK ? n : BLOCK;
-        const float *x = x_buffer;
-        float *y = y_buffer;
+        const float *x = buffer;
+        float *y = buffer;
         if (in_step == size) {
             x = (const float *)(const void *)in;
         } else {
-            for (npy_intp i = 0; i < m; ++i) memcpy(x_buffer + i, in + i * in_step, sizeof(float));
+            gather(buffer, in, m, in_step);
         }
-        /* NumPy passes an output that is the input or does not overlap it. */
-        if (out_step == size && (x == x_buffer || out >= in + m * size || in >= out + m * size))
+        /* NumPy passes an output that is the input or does not overlap it;
+         * exp2f_array takes either (the buffer in place too). */
+        if (out_step == size && (x == buffer || out == in || out >= in + m * size || in >= out + m * size))
             y = (float *)(void *)out;
-        exp2f_array(y, x, (size_t)m);
 #if EXP2F_PY_FLAGS
-        if (any_at_least(x, m, flagging_threshold)) raised = flags_of_block(x, m, raised);
+        /* After the call, on arguments it has brought into L1, so that the
+         * scan's loads never wait for memory (the call's own overlap its
+         * arithmetic); before it when the call overwrites them. */
+        if (y == x) raised = flags_of_block(x, m, raised);
 #endif
-        if (y == y_buffer) {
+        if (x == buffer || y == buffer) {
+            const npy_intp next = n - m < BLOCK ? n - m : BLOCK;
+            for (npy_intp i = 0; i < m; i += PART) {
+                if (i < next) {
+                    const npy_intp k = next - i < PART ? next - i : PART;
+                    if (x == buffer) prefetch(in + (m + i) * in_step, k, in_step, 0);
+                    if (y == buffer) prefetch(out + (m + i) * out_step, k, out_step, 1);
+                }
+                exp2f_array(y + i, x + i, (size_t)(m - i < PART ? m - i : PART));
+            }
+        } else {
+            exp2f_array(y, x, (size_t)m);
+        }
+#if EXP2F_PY_FLAGS
+        if (y != x) raised = flags_of_block(x, m, raised);
+#endif
+        if (y == buffer) {
             if (out_step == size) {
-                memcpy(out, y_buffer, (size_t)m * sizeof(float));
+                memcpy(out, buffer, (size_t)m * sizeof(float));
             } else {
-                for (npy_intp i = 0; i < m; ++i) memcpy(out + i * out_step, y_buffer + i, sizeof(float));
+                scatter(out, buffer, m, out_step);
             }
         }
         in += m * in_step;

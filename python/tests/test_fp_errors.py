@@ -79,3 +79,57 @@ def test_ordinary_arguments_report_nothing():
     x = np.random.default_rng(3).uniform(-126, 128, 200_000).astype(np.float32)
     x = np.concatenate([x, np.float32([np.inf, -np.inf, np.nan, 0, -0.0, 1e-30])])
     assert reported(x) == set() and reported(x[::-2]) == set()
+
+
+LATER = [  # an argument in a block after one that has raised underflow, and what it adds
+    (np.float32(200), {"overflow"}),
+    (p(0x7F7FFFFF), {"overflow"}),
+    (p(0x7FA00000), {"invalid value"}),
+    (p(0xFFA00000), {"invalid value"}),      # signalling NaN with the sign set
+    (p(0xFFBFFFFF), {"invalid value"}),
+    (np.float32(np.nan), set()),
+    (p(0xFFC00000), set()),                  # quiet NaN with the sign set
+    (np.float32(np.inf), set()),
+    (np.float32(-np.inf), set()),
+    (np.float32(127.99), set()),
+    (p(0xFF7FFFFF), set()),
+]
+
+OUTPUTS = {  # where the results go: the loop scans before or after exp2f_array
+    "new array": lambda x: f(x),
+    "in place": lambda x: f(x, out=x),
+    "strided output": lambda x: f(x, out=np.empty(2 * x.size, np.float32)[::2]),
+    "strided in place": lambda x: (lambda s: f(s, out=s))(np.repeat(x, 2)[::2]),
+}
+
+
+@pytest.mark.parametrize("output", OUTPUTS)
+@pytest.mark.parametrize("later, errors", LATER, ids=[f"{x.view(np.uint32):#x}" for x, _ in LATER])
+def test_a_flag_found_early_leaves_the_others_to_find(later, errors, output):
+    # Once a block has raised underflow, later blocks are scanned only for
+    # the arguments that raise overflow or invalid.
+    x = np.ones(3 * 2048 + 5, dtype=np.float32)
+    x[7] = -140.5
+    x[-3] = later
+    seen = set()
+    with np.errstate(all="call", call=lambda kind, flag: seen.add(kind)):
+        OUTPUTS[output](x)
+    assert seen == {"underflow"} | errors
+
+
+OUTPUT_CASES = [  # scanning the results instead of the arguments would get each of these wrong
+    (np.float32(200), {"overflow"}),         # result +inf
+    (p(0x7FA00000), {"invalid value"}),      # result a quiet NaN
+    (np.float32(-140.5), {"underflow"}),     # result subnormal
+    (np.float32(7.5), set()),                # result 181, above 128
+    (np.float32(-0.5), set()),
+]
+
+
+@pytest.mark.parametrize("output", OUTPUTS)
+@pytest.mark.parametrize("x, errors", OUTPUT_CASES, ids=[f"{float(x)!r}" for x, _ in OUTPUT_CASES])
+def test_errors_whatever_the_output(x, errors, output):
+    seen = set()
+    with np.errstate(all="call", call=lambda kind, flag: seen.add(kind)):
+        OUTPUTS[output](np.concatenate([np.ones(2100, np.float32), [x], np.ones(9, np.float32)]))
+    assert seen == errors

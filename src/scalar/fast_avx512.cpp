@@ -1,7 +1,7 @@
-// s_exp2f_avx512.cpp - the fast evaluation of exp2f's main path
-// (exp2f_fast_steps.h) for x86-64 processors with AVX-512F and AVX-512DQ:
-// the same reduction as the exact steps' (s_exp2f_variants.h), formed by
-// other instructions, with no trip through an integer register.
+// fast_avx512.cpp - the fast evaluation of exp2f's main path
+// (scalar/fast_steps.h) for x86-64 processors with AVX-512F and AVX-512DQ:
+// the same reduction as the exact steps' (scalar/binary64_steps.h), formed
+// by other instructions, with no trip through an integer register.
 //
 //   z  vreducess with M = 4: x - 2^-4 round(2^4 x), in one instruction from
 //      x, where the exact steps take t - shift and x - (t - shift).  Its
@@ -25,23 +25,20 @@
 //      register that holds t: vpermt2pd reads the low four bits of each
 //      64-bit lane, and those of lane 0 are the low four bits of t's
 //      pattern.  Then pattern(t) << 48 is added in the same register, as in
-//      s_exp2f_variants.h; t is computed in the low lane of the register of
+//      scalar/binary64_steps.h; t is computed in the low lane of the register of
 //      the constant exp2f_shift, whose other lanes are zero.
 //
-// Only the resolver in s_exp2f.cpp chooses it, on AMD processors that
-// report AVX-512F and AVX-512DQ with the opmask and ZMM state saved by the
-// operating system (__builtin_cpu_supports checks both): it was measured
-// on AMD's Zen 5, and on some Intel cores writing 512-bit registers lowers
-// the clock of everything around the call.  Its tests run wherever the
-// processor has the instructions.  The compiler adds VZEROUPPER
-// before each return, since the table's registers are 512 bits wide.
+// The scalar policy (exp2f_dispatch.h) chooses it on AMD processors with
+// AVX-512F and AVX-512DQ, and says why.  Its tests run wherever the
+// processor has the instructions.  The compiler adds VZEROUPPER before each
+// return, since the table's registers are 512 bits wide.
 #include "exp2f.h"
-#include "s_exp2f_variants.h"
+#include "scalar/binary64_steps.h"
 
-#if defined(__x86_64__) && (EXP2F_FAST_ENTRY == 1 || EXP2F_FAST_ENTRY == 3)
+#if EXP2F_HAS_FAST_AVX512
 
 #if !defined(__AVX512F__) || !defined(__AVX512DQ__) || !defined(__FMA__)
-#error "s_exp2f_avx512.cpp must be compiled with -mavx512f -mavx512dq -mfma (the library's CMakeLists.txt gives it the options)"
+#error "scalar/fast_avx512.cpp must be compiled with -mavx512f -mavx512dq -mfma (the library's CMakeLists.txt gives it the options)"
 #endif
 
 #include <immintrin.h>
@@ -84,17 +81,10 @@ inline exp2f_reduced fast_reduce(float x) {
 
 }  // namespace
 
-#include "exp2f_fast_steps.h"
+#include "scalar/fast_steps.h"
 
-// Results below 2^-126 are exp2f_fast_small's (s_exp2f_fma.cpp): the
-// same bits, and more calls per second there than with the table loaded
-// into 512-bit registers (docs/performance.md); their latency is the same.
+// Results below 2^-126 are exp2f_fast_small's (scalar/fast_fma.cpp): the
+// same bits (docs/performance.md says why that build).
 extern "C" float exp2f_fast_avx512(float x) EXP2F_NOTHROW { return fast_entry(x); }
-
-#if EXP2F_FAST_ENTRY == 3
-// A build in which this evaluation is exp2f (the tests'): the hidden
-// exp2f_local and the exported exp2f are second names of it.
-EXP2F_SECOND_NAMES_OF(exp2f_fast_avx512);
-#endif
 
 #endif

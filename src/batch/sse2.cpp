@@ -1,4 +1,4 @@
-// exp2f_array_sse2.cpp - the batch routine with SSE2, four arguments per
+// sse2.cpp - the batch routine with SSE2, four arguments per
 // step: the steps of exp2f's main path (s_exp2f.cpp), each one the same IEEE
 // operation in the same width and association, so every lane gets exp2f's
 // bits.  Compiled with -msse2 (the x86-64 baseline), -mno-fma -mno-avx512f
@@ -7,7 +7,7 @@
 //   Main path, for every lane whatever its argument:
 //     t = x + 0x1.8p19 (binary32); the table entry scaled by 2^k through
 //     its exponent field, exp2f_scaled_table[pattern(t) & 15] +
-//     (pattern(t) << 48) (exp2f_constants.h);
+//     (pattern(t) << 48) (exp2f_core.hpp);
 //     z = x - (t - 0x1.8p19) (binary32, exact), widened;
 //     u = s * z; a = (z * c2 + c1) * u + s; b = ((z * z) * u) * (z * c4 + c3);
 //     y = a + b, narrowed to binary32.
@@ -30,9 +30,9 @@
 #include <cstring>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_constants.h"
-#include "exp2f_fpmode.h"
+#include "exp2f_dispatch.h"
+#include "common/core.h"
+#include "common/fpmode.h"
 
 // The build turns these off for this file whatever the consumer's flags.
 #if defined(__FMA__) || defined(__FMA4__)
@@ -100,16 +100,4 @@ extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) {
     // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
     const exp2f_fpmode::DefaultMode mode;
     exp2f_array4(y, x, n);
-}
-
-// The exact steps for the lanes of the FMA variants' rounding test: here,
-// because this file is compiled without FMA and with -ffp-contract=off, so
-// that every operation of exp2f_main_path is the separate IEEE operation
-// the method names (whatever the consumer's flags); a call across files
-// keeps it from being inlined into code compiled with -mfma.
-extern "C" void exp2f_array_exact_lanes(float* y, const float* x, unsigned lanes) {
-    for (; lanes != 0; lanes &= lanes - 1) {
-        const int i = __builtin_ctz(lanes);
-        y[i] = exp2f_main_path(x[i]);
-    }
 }

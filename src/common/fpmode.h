@@ -1,4 +1,4 @@
-// exp2f_fpmode.h - the floating-point mode in which the batch routine runs.
+// fpmode.h - the floating-point mode in which the batch routine runs.
 //
 // exp2f_array gives the round-to-nearest results of exp2f whatever the
 // caller's floating-point control settings, so that its bits never depend
@@ -26,32 +26,24 @@
 namespace exp2f_fpmode {
 namespace {
 
+// Each architecture's control register: its word, the bits that are flags
+// (kept as they are), the default control bits, and where one instruction
+// reads it and one writes it (EXP2F_FPMODE_ACCESS: the two instructions
+// and the operand's constraint), get() and set() below.
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
 // MXCSR: exception flags in bits 0-5; DAZ 6, exception masks 7-12, rounding
 // 13-14, FTZ 15.  The default is 0x1F80 (every exception masked).
 using word = uint32_t;
 constexpr word flag_bits = 0x3F;
 constexpr word default_control = 0x1F80;
-inline word get() {
-    word w;
-    __asm__ __volatile__("stmxcsr %0" : "=m"(w) : : "memory");
-    return w;
-}
-inline void set(word w) { __asm__ __volatile__("ldmxcsr %0" : : "m"(w) : "memory"); }
-#define EXP2F_HAVE_FPMODE 1
+#define EXP2F_FPMODE_ACCESS "stmxcsr %0", "ldmxcsr %0", "m"
 #elif defined(__aarch64__)
 // FPCR holds control bits only (the flags are in FPSR); 0 is round to
 // nearest, no flushing, NaN propagation, no traps.
 using word = uint64_t;
 constexpr word flag_bits = 0;
 constexpr word default_control = 0;
-inline word get() {
-    word w;
-    __asm__ __volatile__("mrs %0, fpcr" : "=r"(w) : : "memory");
-    return w;
-}
-inline void set(word w) { __asm__ __volatile__("msr fpcr, %0" : : "r"(w) : "memory"); }
-#define EXP2F_HAVE_FPMODE 1
+#define EXP2F_FPMODE_ACCESS "mrs %0, fpcr", "msr fpcr, %0", "r"
 #elif defined(__arm__) && defined(__ARM_FP) && !defined(__SOFTFP__)
 // FPSCR: condition flags in bits 27-31 and the cumulative exception flags
 // in 0-4 and 7; the rest is control (rounding 22-23, FZ 24, DN 25, AHP 26,
@@ -59,26 +51,14 @@ inline void set(word w) { __asm__ __volatile__("msr fpcr, %0" : : "r"(w) : "memo
 using word = uint32_t;
 constexpr word flag_bits = 0xF800009F;
 constexpr word default_control = 0;
-inline word get() {
-    word w;
-    __asm__ __volatile__("vmrs %0, fpscr" : "=r"(w) : : "memory");
-    return w;
-}
-inline void set(word w) { __asm__ __volatile__("vmsr fpscr, %0" : : "r"(w) : "memory"); }
-#define EXP2F_HAVE_FPMODE 1
+#define EXP2F_FPMODE_ACCESS "vmrs %0, fpscr", "vmsr fpscr, %0", "r"
 #elif defined(__riscv) && defined(__riscv_flen)
 // fcsr: exception flags in bits 0-4, rounding mode (frm) in 5-7, 0 being
 // round to nearest, ties to even.  RISC-V has no flushing modes.
 using word = uint32_t;
 constexpr word flag_bits = 0x1F;
 constexpr word default_control = 0;
-inline word get() {
-    word w;
-    __asm__ __volatile__("frcsr %0" : "=r"(w) : : "memory");
-    return w;
-}
-inline void set(word w) { __asm__ __volatile__("fscsr %0" : : "r"(w) : "memory"); }
-#define EXP2F_HAVE_FPMODE 1
+#define EXP2F_FPMODE_ACCESS "frcsr %0", "fscsr %0", "r"
 #elif (defined(__powerpc__) || defined(__powerpc64__)) && !defined(_SOFT_FLOAT) && !defined(__NO_FPRS__)
 // FPSCR, read and written through a floating-point register: rounding in
 // bits 0-1, non-IEEE (flushing) mode in bit 2, exception enables in 3-7,
@@ -103,15 +83,27 @@ inline void set(word w) {
 using word = uint32_t;
 constexpr word flag_bits = 0x00FFFFF8;
 constexpr word default_control = 0;
-inline word get() {
-    word w;
-    __asm__ __volatile__("efpc %0" : "=d"(w) : : "memory");
-    return w;
-}
-inline void set(word w) { __asm__ __volatile__("sfpc %0" : : "d"(w) : "memory"); }
-#define EXP2F_HAVE_FPMODE 1
+#define EXP2F_FPMODE_ACCESS "efpc %0", "sfpc %0", "d"
 #else
 #define EXP2F_HAVE_FPMODE 0
+#endif
+
+#if defined(EXP2F_FPMODE_ACCESS)
+// NOLINTBEGIN(bugprone-macro-parentheses): an asm statement's template and constraint, which take none
+#define EXP2F_FPMODE_GET_SET(read, write, operand)                           \
+    inline word get() {                                                       \
+        word w;                                                               \
+        __asm__ __volatile__(read : "=" operand(w) : : "memory");             \
+        return w;                                                             \
+    }                                                                         \
+    inline void set(word w) { __asm__ __volatile__(write : : operand(w) : "memory"); }
+// NOLINTEND(bugprone-macro-parentheses)
+#define EXP2F_FPMODE_EXPAND(macro, args) macro(args)
+EXP2F_FPMODE_EXPAND(EXP2F_FPMODE_GET_SET, EXP2F_FPMODE_ACCESS)
+#undef EXP2F_FPMODE_EXPAND
+#undef EXP2F_FPMODE_GET_SET
+#undef EXP2F_FPMODE_ACCESS
+#define EXP2F_HAVE_FPMODE 1
 #endif
 
 #if EXP2F_HAVE_FPMODE

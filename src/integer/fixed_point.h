@@ -1,6 +1,7 @@
-// exp2f_fixed_point.h - the main path of exp2f in integer arithmetic, for
+// fixed_point.h - the main path of exp2f in integer arithmetic, for
 // targets without binary64 floating-point hardware: the fixed-point stage,
-// and (included at the end) the exact steps of exp2f_exact_steps.h.
+// and (included at the end) the binary64 steps emulated on integers
+// (integer/binary64_emulation.h).
 // Included by s_exp2f.cpp after its constants and table, which it uses as
 // they stand.
 //
@@ -13,8 +14,8 @@
 //      accurate to better than 2^-35, which decides the rounded binary32
 //      result whenever it lies farther than its error bound from a rounding
 //      boundary.
-//   2. Otherwise (rarely), the exact steps (exact_main_path,
-//      exp2f_exact_steps.h): each binary64 operation of the algorithm
+//   2. Otherwise (rarely), the binary64 steps (exact_main_path,
+//      integer/binary64_emulation.h): each binary64 operation of the algorithm
 //      carried out on unpacked integers and rounded as IEEE 754 rounds it.
 //
 // Either way the result is the binary64 value y of the algorithm's steps
@@ -85,6 +86,8 @@
 #pragma once
 
 #include <stdint.h>
+
+#include "exp2f_config.h"
 
 namespace {
 namespace exp2f_integer {
@@ -159,18 +162,9 @@ constexpr i32 mulhi16(i32 a, i32 b) {
 
 }  // namespace narrow
 
-// The products both stages use, chosen here for the target.  ARMv6-M
-// (Cortex-M0/M0+/M1) and ARMv8-M Baseline have only a 32 x 32 -> 32-bit
-// multiply, and the compiler would call its general 64 x 64-bit routine;
-// there the products of halves are cheaper (EXP2F_NARROW_MULTIPLY, which
-// the tests also set on the host).
-#ifndef EXP2F_NARROW_MULTIPLY
-#if defined(__ARM_ARCH_6M__) || defined(__ARM_ARCH_8M_BASE__)
-#define EXP2F_NARROW_MULTIPLY 1
-#else
-#define EXP2F_NARROW_MULTIPLY 0
-#endif
-#endif
+// The products both stages use, by EXP2F_NARROW_MULTIPLY (exp2f_config.h,
+// which says why ARMv6-M takes the products of 16-bit halves; the tests
+// build both on the host).
 #if EXP2F_NARROW_MULTIPLY
 namespace product = narrow;
 #else
@@ -331,20 +325,10 @@ inline Reduction reduce_fields(u32 ix) {
     return {x.m, x.Z};
 }
 
-// The reduction in binary32 arithmetic where binary32 is in hardware (and
-// binary64 is not, or the integer evaluation would not be built): three
-// binary32 operations, a product by 2^35 and a conversion, against the
-// unpacking and variable shifts of reduce_fields.  The same m and Z either
-// way; the tests build both on the host.
-#ifndef EXP2F_BINARY32_REDUCTION
-#if (defined(__arm__) && defined(__ARM_FP) && (__ARM_FP & 4) && !defined(__SOFTFP__)) || \
-    (defined(__riscv) && defined(__riscv_flen) && __riscv_flen >= 32)
-#define EXP2F_BINARY32_REDUCTION 1
-#else
-#define EXP2F_BINARY32_REDUCTION 0
-#endif
-#endif
-
+// The reduction in binary32 arithmetic, where binary32 is in hardware
+// (EXP2F_BINARY32_REDUCTION, exp2f_config.h).  The same m and Z as
+// reduce_fields; the tests build both on the host.
+//
 // In binary32 arithmetic, the steps of s_exp2f.cpp: t = x + 0x1.8p19 has
 // the pattern 0x49400000 + m, and z = x - (t - 0x1.8p19) is exact.  z 2^35
 // is exact too, and its conversion to an integer, which truncates toward 0,
@@ -411,4 +395,4 @@ inline bool fixed_point(u32 ix, u32& out) {
 
 // The exact steps, to which fixed_point leaves the arguments it cannot
 // decide; they use the products, the split and the table above.
-#include "exp2f_exact_steps.h"
+#include "integer/binary64_emulation.h"

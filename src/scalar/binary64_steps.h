@@ -1,67 +1,15 @@
-// s_exp2f_variants.h - the scalar routine's evaluations of the main path and
-// how one of them becomes exp2f: the exact steps (s_exp2f.cpp, the
-// reference, compiled without any fused operation) and the fast evaluation
-// with fused multiply-adds and a rounding test (s_exp2f_fma.cpp), which
-// falls back on the exact steps wherever the test cannot decide.
-//
-// EXP2F_FAST_ENTRY says which is exp2f:
-//   0  the exact steps alone (every target but the two below, and any build
-//      with the integer evaluation);
-//   1  chosen once per process by a GNU indirect function (x86-64 ELF with
-//      glibc): the fast evaluation with its reduction formed by AVX-512
-//      instructions (s_exp2f_avx512.cpp) on AMD processors with AVX-512F
-//      and AVX-512DQ, the fast evaluation where it has FMA, the exact steps
-//      elsewhere; the resolver runs while the program's relocations are
-//      processed, before any constructor, in dynamic, static and
-//      static-pie programs alike;
-//   2  the fast evaluation (AArch64 ELF, where FMA is part of the base
-//      architecture);
-//   3  the AVX-512 build of the fast evaluation (x86-64: the tests' build
-//      of that variant as exp2f).
-// A build may set it to 0 (-DEXP2F_FAST_ENTRY=0) to keep the exact steps.
+// binary64_steps.h - the binary64 steps that the exact steps (s_exp2f.cpp,
+// compiled without any fused operation) and the fast evaluation
+// (scalar/fast_steps.h) share: the reduction (steps 2 and 3 of the method
+// in s_exp2f.cpp), the exact steps' evaluation (step 4), and the rounding
+// of results below 2^-126 (step 5).  Everything here has internal linkage,
+// so that each file's copy is compiled for its own instruction set.
 #pragma once
 
 #include <stdint.h>
 
-#include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_constants.h"
-
-#ifndef EXP2F_FAST_ENTRY
-#if defined(EXP2F_INTEGER_EVAL) && EXP2F_INTEGER_EVAL
-#define EXP2F_FAST_ENTRY 0
-#elif defined(__x86_64__) && defined(__ELF__) && defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
-#define EXP2F_FAST_ENTRY 1
-#elif defined(__aarch64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define EXP2F_FAST_ENTRY 2
-#else
-#define EXP2F_FAST_ENTRY 0
-#endif
-#endif
-
-extern "C" {
-// exp2f by the exact steps: every argument, special values included.
-EXP2F_LOCAL float exp2f_exact(float x) EXP2F_NOTHROW;
-#if EXP2F_FAST_ENTRY == 1 || EXP2F_FAST_ENTRY == 2 || (EXP2F_FAST_ENTRY == 3 && defined(__x86_64__))
-// exp2f by the fast evaluation (only on a processor with FMA); every
-// argument, special values and undecided roundings by way of exp2f_exact.
-EXP2F_LOCAL float exp2f_fast(float x) EXP2F_NOTHROW;
-// Its part for -150 < x < -126 (results below 2^-126), for both builds.
-EXP2F_LOCAL float exp2f_fast_small(float x) EXP2F_NOTHROW;
-#endif
-#if defined(__x86_64__) && (EXP2F_FAST_ENTRY == 1 || EXP2F_FAST_ENTRY == 3)
-// The same with its reduction formed by AVX-512 instructions (only on a
-// processor with AVX-512F and AVX-512DQ): the same bits.
-EXP2F_LOCAL float exp2f_fast_avx512(float x) EXP2F_NOTHROW;
-#endif
-}
-
-// exp2f_local (the library's own calls) and the exported exp2f as second
-// names of fn, the evaluation that is exp2f in this build (ELF, GCC and
-// Clang).
-#define EXP2F_SECOND_NAMES_OF(fn)                                                   \
-    extern "C" float exp2f_local(float x) EXP2F_NOTHROW __attribute__((alias(#fn))); \
-    extern "C" EXP2F_API float exp2f(float x) EXP2F_NOTHROW __attribute__((alias(#fn)))
+#include "common/core.h"
+#include "exp2f_dispatch.h"
 
 namespace {
 
@@ -70,8 +18,8 @@ namespace {
 constexpr double exp2f_subnormal_shift = 0x1p-97;
 
 // s = exp2f_scaled_table[pattern(t) & 15] + (pattern(t) << 48) as binary64
-// patterns: the table entry times 2^k (step 3 of the method).  On x86-64 the shift and the
-// 64-bit addition are done in the vector register that holds t: the bits
+// patterns: the table entry times 2^k (step 3 of the method).  On x86-64
+// the shift and the 64-bit addition are done in the vector register that holds t: the bits
 // of that register above t's 32 leave the 64-bit lane in the shift by 48,
 // so they need no clearing, and only the table index goes through an
 // integer register, which saves the move of s back into a vector register.
@@ -100,7 +48,7 @@ inline exp2f_reduced reduce(float x) {
     return {scaled_entry(t), static_cast<double>(x - (t - exp2f_shift))};
 }
 
-// Steps 2 to 4 of the exact steps: y, whose rounding to binary32 is the
+// Steps 2 to 4 of the method: y, whose rounding to binary32 is the
 // result (the operations of exp2f_main_path in exp2f_core.hpp, with s
 // formed by scaled_entry).  Used by s_exp2f.cpp, whose build allows no
 // fused operation; the fast evaluation's file never calls it.

@@ -1,21 +1,23 @@
-// exp2f_array_avx512.cpp - the batch routine with AVX-512F and FMA, sixteen
+// avx512.cpp - the batch routine with AVX-512F and FMA, sixteen
 // arguments per step in two vectors of eight binary64 lanes.  A fast
 // evaluation with fused operations gives a binary64 value y within a proven
 // bound of the exact steps' value r; where y lies so close to a binary32
 // rounding boundary that y and r might narrow differently, the lane is
-// recomputed by the exact steps, exp2f_array_exact_lanes (in
-// exp2f_array_sse2.cpp, compiled without FMA: no fused operation reaches
+// recomputed by the exact steps, exp2f_array_exact_lanes
+// (batch/exact_lanes.cpp, compiled without FMA: no fused operation reaches
 // them).  Every other lane narrows y, which gives r's binary32 value, that
 // is exp2f's bits.  Compiled with -mavx512f -mfma and no other AVX-512
 // extension, whatever the consumer's flags.
 //
-// Reduction and table entry: exp2f's step 2 in binary64, on x widened
+// Steps numbered as in the method of s_exp2f.cpp.
+//
+// Reduction and table entry: exp2f's steps 2 and 3 in binary64, on x widened
 // (exactly) as it is loaded, eight lanes per vector: t = x + 1.5 * 2^48,
 // z = x - (t - 1.5 * 2^48), exact, so the same m and z as exp2f's; the low
 // 16 bits of t's pattern are those of m, as are those of exp2f's binary32
 // t (0x49400000 + m).  The scaled entry B = s * 2^k (s =
 // exp2f_table[j + 8]) is exp2f_scaled_table[m & 15] + (pattern(t) << 48)
-// modulo 2^64 (exp2f_constants.h): the 16 words live in two registers, and
+// modulo 2^64 (exp2f_core.hpp): the 16 words live in two registers, and
 // one two-source permute indexed by t's pattern (its bits 0-3, m & 15)
 // picks the word.
 //
@@ -23,6 +25,11 @@
 //     A = B * z                        (rounded)
 //     R = fma(z, c4, c3), H = fma(z, R, c2), Q = fma(z, H, c1)
 //     y = fma(A, Q, B)
+// Horner's order, where the scalar fast evaluation (scalar/fast_steps.h)
+// splits Q into two independent halves for the latency of one call: this
+// loop is bound by the number of operations, and Horner's takes one
+// product fewer (no z * z).  Hence a proof of its own, below; the window
+// is the scalar one, exp2f_fast_window (common/core.h).
 // The exact steps (exp2f_core.hpp), scaled the same way, compute u = B * z,
 // p = z * c2 + c1, q = z * c4 + c3, a = p * u + B, b = ((z * z) * u) * q,
 // r = a + b, one rounding per operation.  z has at most 24 significant bits
@@ -51,9 +58,8 @@
 // below or 15 ulp(y) above a binary32 rounding boundary (a midpoint
 // between adjacent binary32 values, normal or subnormal).  An unflagged y
 // has no boundary within 3.2 ulp(y) of it, so r lies on the same side of every boundary, and on
-// none: y and r narrow to the same binary32 value.  Over all 2^32
-// arguments 22 lanes are flagged (docs/performance.md), all with
-// |x| < 0.3.
+// none: y and r narrow to the same binary32 value.  How many lanes it
+// flags over all 2^32 arguments is in docs/performance.md.
 //
 // The test on y's pattern.  For y >= 2^-126 (a normal binary32 result, or
 // 2^-126 - 2^-150 < y, whose rounding position is the same) the binary32
@@ -70,7 +76,7 @@
 // from it: y is that far from every M, more than its error bound,
 // 3.2 ulp(y) <= 1.6 * 2^-178.
 //
-// Special lanes, as in exp2f_array_sse2.cpp: x >= 128 (+inf included)
+// Special lanes, as in batch/sse2.cpp: x >= 128 (+inf included)
 // gives +inf, x <= -150 (-inf included) +0, a NaN x + x, by masked moves in
 // the steps that hold one; they are left out of the rounding test.  The
 // lanes with -150 < x <= -128 stay on the main path.
@@ -89,9 +95,9 @@
 #include <cstring>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_constants.h"
-#include "exp2f_fpmode.h"
+#include "exp2f_dispatch.h"
+#include "common/core.h"
+#include "common/fpmode.h"
 
 // The build gives this file AVX-512F and FMA (without them the intrinsics
 // below do not compile), and nothing beyond them.
@@ -110,9 +116,9 @@ namespace avx512 {
 // at run time is kept there by Clang under -ftrapping-math, inside the loop.
 constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
 
-// The window of the rounding test, in binary64 ulps of y: above the bound
-// of 3.2 ulps with a wide margin, and it flags only 22 arguments.
-constexpr long long window = 16;
+// The window of the rounding test (common/core.h), as a signed count for
+// the arithmetic on the low words below.
+constexpr long long window = static_cast<long long>(exp2f_fast_window);
 
 // Eight lanes: y of the fast evaluation, from z and the pattern of t in
 // each 64-bit lane (only its low 16 bits matter).

@@ -1,8 +1,9 @@
-// exp2f_exact_steps.h - the second stage of the integer evaluation of
-// exp2f's main path: the binary64 steps of the algorithm carried out
-// exactly on unpacked integers, for the arguments whose rounding the
-// fixed-point stage cannot decide.  Included at the end of
-// exp2f_fixed_point.h, whose products, split of x and table it uses.
+// binary64_emulation.h - the second stage of the integer evaluation of
+// exp2f's main path: the binary64 steps of the method (s_exp2f.cpp, whose
+// step numbers these are) emulated exactly on unpacked integers, for the
+// arguments whose rounding the fixed-point stage cannot decide.  Included
+// at the end of integer/fixed_point.h, whose products, split of x and
+// table it uses.
 //
 // Why the steps below give the binary64 result of every operation
 //   - The reduction is done on the fields of x (split_fields): m =
@@ -122,12 +123,12 @@ constexpr F64 entry(u32 i) {
 // -150 < x <= -128), every binary64 step carried out exactly; returns the
 // result's pattern.
 [[gnu::noinline, gnu::cold]] u32 exact_main_path(u32 ix) {
-    // Step 2, on the fields: x = m/16 + z, z = sign(x) zi 2^ez.
+    // Steps 2 and 3, on the fields: x = m/16 + z, z = sign(x) zi 2^ez.
     const Split x = split_fields(ix);
     const int k = (x.m + 8) >> 4;  // floor((m + 8)/16): 2^x = 2^k 2^(j/16) 2^z
     const F64 s = entry(static_cast<u32>(x.m + 8) & 15);
 
-    // Step 3 in binary64, with sgn the sign of z (and of u, p, w and b).
+    // Step 4 in binary64, with sgn the sign of z (and of u, p, w and b).
     F64 r = s;
     if (x.zi != 0) {
         const bool sgn = x.neg != (x.zi < 0);
@@ -150,7 +151,7 @@ constexpr F64 entry(u32 i) {
         r = add_small(a, b.m, b.e, sgn);                                           // a + b
     }
 
-    // Step 4: y = r 2^k rounded to binary32; the exponent of y is 52 + r.e + k.
+    // Step 5: y = r 2^k rounded to binary32; the exponent of y is 52 + r.e + k.
     const int ey = 52 + r.e + k;
     if (ey >= -126)  // normal: a carry out of the significand bumps the exponent
         return (static_cast<u32>(ey + 126) << 23) + static_cast<u32>(round_shift(r.m, 29));

@@ -1,29 +1,26 @@
-// exp2f_array_avx2.cpp - the batch routine with AVX2, sixteen arguments per
-// step: every operation of exp2f's main path (s_exp2f.cpp) in the same
-// width and association where it rounds, four binary64 lanes to a vector.
-// Compiled with -mavx2 -mno-fma -mno-avx512f and -ffp-contract=off, so no
-// multiplication and addition are fused.  exp2f_array_sse2.cpp explains the
-// lanes for special arguments; this file handles them the same way.  The
-// reduction, the table and the loop are in exp2f_array_avx2.h.
+// avx2.cpp - the batch routine with AVX2, sixteen arguments per step:
+// every operation of exp2f's main path (s_exp2f.cpp) in the same width and
+// association where it rounds, four binary64 lanes to a vector.  Compiled
+// with -mavx2 -mno-fma -mno-avx512f and -ffp-contract=off, so no
+// multiplication and addition are fused.  The lanes of special arguments
+// get exp2f's answers by masks (fix_special): +inf for x >= 128, +0 for
+// x <= -150, x + x for a NaN.  The reduction, the table and the loop are in
+// batch/avx2_frame.h.
 //
 // Two groups of eight per step, each statement written for all four
 // vectors, so that the processor finds the independent work of the second
-// group next to the dependent chain of the first.  (Either change alone,
-// the binary64 reduction one group at a time or two groups with the
-// binary32 reduction, gained at most 2%; with both, the routine
-// takes 6% (GCC 12) to 10% (Clang 14) less time per argument than the
-// binary32 reduction one group at a time did, 15% less for subnormal
-// results, on the development machine.)
+// group next to the dependent chain of the first (docs/performance.md has
+// what the choice was measured against).
 //
 // Only intrinsics and functions with internal linkage (this file's and
-// exp2f_constants.h's) are used, so no code compiled here for AVX2 can be
+// common/core.h's) are used, so no code compiled here for AVX2 can be
 // shared with (and picked by the linker for) code that runs on processors
 // without it.
-#include "exp2f_array_avx2.h"
+#include "batch/avx2_frame.h"
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_fpmode.h"
+#include "exp2f_dispatch.h"
+#include "common/fpmode.h"
 
 // The build turns these off for this file whatever the consumer's flags.
 #if defined(__FMA__) || defined(__FMA4__) || defined(__AVX512F__)
@@ -50,9 +47,9 @@ inline __m256d evaluate(__m256d s, __m256d z) {
     return _mm256_add_pd(a, b);
 }
 
-// Sixteen lanes, from x[0..15] to y[0..15].  Kept out of line: inlined
-// into the loop (and the tail) it ran 5% slower with GCC 12 at -O3, and out
-// of line it runs at the same speed at -O2 and -O3 with GCC and Clang.
+// Sixteen lanes, from x[0..15] to y[0..15].  Kept out of line, so that its
+// code is the same at every optimisation level and with either compiler
+// (docs/performance.md).
 [[gnu::noinline]] void exp2f16(float* y, const float* x, const Table& T) {
     __m256d z[vectors], s[vectors], r[vectors];
     reduce16(x, T, z, s);

@@ -1,4 +1,4 @@
-// exp2f_array_neon.cpp - the batch routine with AArch64 Advanced SIMD
+// batch/neon.cpp - the batch routine with AArch64 Advanced SIMD
 // (NEON), eight arguments per step: the reduction on binary32 lanes, four
 // per vector, and a fast evaluation with fused multiply-adds on binary64
 // lanes, two per vector.  Special arguments get exp2f's answers by masks.
@@ -33,7 +33,7 @@
 //      steps' polynomial, with other roundings.
 //   4. Narrow y to binary32 (FCVTN, FCVTN2: one rounding, to nearest with
 //      ties to even, subnormal results included, in the default mode that
-//      exp2f_fpmode.h sets).
+//      common/fpmode.h sets).
 //   5. Decide.  A lane is done by step 4 when |x| <= 126 and y is at least
 //      16 ulp(y) from every binary32 rounding boundary (see the bound
 //      below); when all eight lanes are, the step stores them.  Otherwise
@@ -126,15 +126,15 @@
 #include <cstring>
 
 #include "exp2f.h"
-#include "exp2f_array.h"
-#include "exp2f_constants.h"
-#include "exp2f_fpmode.h"
+#include "exp2f_dispatch.h"
+#include "common/core.h"
+#include "common/fpmode.h"
 
 #if !defined(__aarch64__) || !defined(__ARM_NEON) || !defined(__ARM_FEATURE_FMA)
-#error "exp2f_array_neon.cpp is for AArch64, with Advanced SIMD and FMA"
+#error "batch/neon.cpp is for AArch64, with Advanced SIMD and FMA"
 #endif
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "exp2f_array_neon.cpp reads the low words of binary64 lanes as little-endian AArch64 lays them out"
+#error "batch/neon.cpp reads the low words of binary64 lanes as little-endian AArch64 lays them out"
 #endif
 
 namespace {
@@ -261,8 +261,10 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
         ra = specials4(xa, ra, main_a);
         rb = specials4(xb, rb, main_b);
         const float32x4_t small = vdupq_n_f32(-126.0f);
-        uint32x4_t flagged = vorrq_u32(vbicq_u32(main_a, clear_of_boundary(ya)), vbicq_u32(main_b, clear_of_boundary(yb)));
-        if (vmaxvq_u32(vorrq_u32(vandq_u32(main_a, vcltq_f32(xa, small)), vandq_u32(main_b, vcltq_f32(xb, small)))) != 0)
+        uint32x4_t flagged =
+            vorrq_u32(vbicq_u32(main_a, clear_of_boundary(ya)), vbicq_u32(main_b, clear_of_boundary(yb)));
+        if (vmaxvq_u32(vorrq_u32(vandq_u32(main_a, vcltq_f32(xa, small)), vandq_u32(main_b, vcltq_f32(xb, small)))) !=
+            0)
             flagged = vorrq_u32(vbicq_u32(main_a, clear_of_boundary({tested(ya.lo), tested(ya.hi)})),
                                 vbicq_u32(main_b, clear_of_boundary({tested(yb.lo), tested(yb.hi)})));
         if (vmaxvq_u32(flagged) != 0) [[unlikely]]
@@ -299,8 +301,7 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
 [[gnu::noinline]] void exp2f_array8(float* y, const float* x, std::size_t n) {
     while (n >= 8) {
         const table T = load_table();
-        for (; n >= 8 && exp2f8(y, x, T); n -= 8, x += 8, y += 8) {
-        }
+        for (; n >= 8 && exp2f8(y, x, T); n -= 8, x += 8, y += 8) {}
         if (n >= 8) {
             exp2f8_lanes(y, x);
             n -= 8, x += 8, y += 8;

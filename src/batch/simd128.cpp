@@ -1,4 +1,4 @@
-// exp2f_array_simd128.cpp - the batch routine with WebAssembly SIMD128, four
+// simd128.cpp - the batch routine with WebAssembly SIMD128, four
 // arguments per step in binary32 lanes and two binary64 lanes (f64x2) for
 // the evaluation: the steps of exp2f's main path (s_exp2f.cpp), each one the
 // same IEEE operation in the same width and association, so every lane gets
@@ -36,13 +36,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "exp2f_constants.h"
+#include "common/core.h"
 
 #if !defined(__wasm_simd128__)
-#error "exp2f_array_simd128.cpp is built with -msimd128"
+#error "batch/simd128.cpp is built with -msimd128"
 #endif
 #if defined(__wasm_relaxed_simd__)
-#error "relaxed SIMD may fuse multiply-add: build exp2f_array_simd128.cpp without -mrelaxed-simd"
+#error "relaxed SIMD may fuse multiply-add: build batch/simd128.cpp without -mrelaxed-simd"
 #endif
 
 namespace {
@@ -53,31 +53,31 @@ namespace {
 // every iteration; the value is unchanged.  (An asm statement without
 // side effects: the compiler moves it out of the loop.)
 template <class T>
-inline T opaque(T v) {
+inline T in_register(T v) {
     __asm__("" : "+r"(v));
     return v;
 }
 
 // Two binary64 lanes whose operators act lane by lane (f64x2.add,
 // f64x2.mul), so that exp2f_evaluate is the scalar routine's, operation for
-// operation.  A double operand is its splat, through opaque.
+// operation.  A double operand is its splat, through in_register.
 typedef double f64x2_t __attribute__((vector_size(16)));
 struct f64x2 {
     f64x2_t v;
 };
 inline f64x2 operator*(f64x2 a, f64x2 b) { return {a.v * b.v}; }
 inline f64x2 operator+(f64x2 a, f64x2 b) { return {a.v + b.v}; }
-inline f64x2 operator*(f64x2 a, double c) { return {a.v * opaque(f64x2_t{c, c})}; }
-inline f64x2 operator+(f64x2 a, double c) { return {a.v + opaque(f64x2_t{c, c})}; }
+inline f64x2 operator*(f64x2 a, double c) { return {a.v * in_register(f64x2_t{c, c})}; }
+inline f64x2 operator+(f64x2 a, double c) { return {a.v + in_register(f64x2_t{c, c})}; }
 
 inline v128_t as_v128(f64x2 v) { return reinterpret_cast<v128_t>(v.v); }
 inline f64x2 as_f64x2(v128_t v) { return {reinterpret_cast<f64x2_t>(v)}; }
 
 // The loop's other constants.
 struct constants {
-    v128_t shift = opaque(wasm_f32x4_splat(exp2f_shift));
-    v128_t abs_mask = opaque(wasm_i32x4_splat(0x7FFFFFFF));
-    v128_t special = opaque(wasm_i32x4_splat(static_cast<int32_t>(exp2f_big_or_special - 1)));
+    v128_t shift = in_register(wasm_f32x4_splat(exp2f_shift));
+    v128_t abs_mask = in_register(wasm_i32x4_splat(0x7FFFFFFF));
+    v128_t special = in_register(wasm_i32x4_splat(static_cast<int32_t>(exp2f_big_or_special - 1)));
 };
 
 // The scaled table entries of lanes a and b, each formed in 64-bit integer

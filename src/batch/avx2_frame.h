@@ -1,7 +1,7 @@
-// exp2f_array_avx2.h - the AVX2 batch routine's framework, sixteen
+// avx2_frame.h - the AVX2 batch routine's framework, sixteen
 // arguments per step in four vectors of four binary64 lanes: the
 // reduction, the table lookup, the special lanes and the loop over the
-// arrays; exp2f_array_avx2.cpp adds the evaluation.  Internal linkage only
+// arrays; batch/avx2.cpp adds the evaluation.  Internal linkage only
 // (an unnamed namespace), so that no code compiled for AVX2 is shared with
 // another file's.
 //
@@ -17,7 +17,7 @@
 // 0x42F8000000000000 + m, so its low 32-bit word is m modulo 2^32, whose
 // low 16 bits are those of 0x49400000 + m (the binary32 t of exp2f); only
 // those bits enter the scaled table entry, exp2f_scaled_table[m & 15] + (m
-// << 48) modulo 2^64 (exp2f_constants.h), which is therefore s = the entry
+// << 48) modulo 2^64 (exp2f_core.hpp), which is therefore s = the entry
 // times 2^k, exactly as in exp2f.
 //
 // The table.  The 16 entries are held in registers as their low and high
@@ -32,7 +32,7 @@
 // of arguments 0-3 and of 4-7 in their own order.
 //
 // Two groups of eight per step, each statement written for all four
-// vectors (exp2f_array_avx2.cpp says why).
+// vectors (batch/avx2.cpp says why).
 #pragma once
 
 #include <immintrin.h>
@@ -41,7 +41,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exp2f_constants.h"
+#include "common/core.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ constexpr std::size_t step = 8 * groups;
 // The loops over the groups and vectors below are unrolled whatever the
 // optimisation level, so that the arrays live in registers: without the
 // pragma GCC 12 at -O2 leaves four of them rolled, the arrays indexed in
-// memory, and the routine takes about 1.5 times as long.
+// memory (docs/performance.md).
 #define EXP2F_UNROLL _Pragma("GCC unroll 4")
 
 // exp2f's answers in the lanes of a group of eight that hold special
