@@ -5,9 +5,11 @@
 // dlsym where the library and the processor have them.  The arguments are
 // those of the scalar benchmarks (bench_arguments.h).
 //
-// Each benchmark times its own runs too, and at exit a summary gives, per
-// range, the median ns per element of those runs and the ratios to the two
-// peers (peer's time divided by this one: above 1 is faster than glibc).
+// Each benchmark times its own runs too (in processor time), and at exit a
+// summary gives, per range, the median ns per element of those runs and the
+// ratios to the two peers (peer's time divided by this one: above 1 is
+// faster than glibc), and the AVX2 variant's time divided by that of the
+// AVX2 variant with FMA (above 1: FMA's is faster).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #if defined(__x86_64__)
@@ -15,7 +17,7 @@
 #endif
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +71,7 @@ std::vector<Entry> entries() {
 #if EXP2F_X86_KERNELS
     exp2f_cpu::init();
     e.push_back({"sse2", exp2f_array_sse2, exp2f_cpu::runs_exp2f_array_sse2()});
+    e.push_back({"avx2_fma", exp2f_array_avx2_fma, exp2f_cpu::runs_exp2f_array_avx2_fma()});
     e.push_back({"avx2", exp2f_array_avx2, exp2f_cpu::runs_exp2f_array_avx2()});
     e.push_back({"avx512", exp2f_array_avx512, exp2f_cpu::runs_exp2f_array_avx512()});
 #endif
@@ -88,17 +91,25 @@ std::map<std::string, std::vector<double>>& timings() {
     return t;
 }
 
+// The processor time of this thread, in ns: on a machine shared with other
+// work, the time slices of other processes are left out (wall-clock time
+// would count them).
+double thread_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 void batch(benchmark::State& state, exp2f_array_fn fn, const Range& r, const std::string& name) {
     const std::vector<float> xs = arguments(r);
     std::vector<float> ys(count);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_ns();
     for (auto _ : state) {
         fn(ys.data(), xs.data(), count);
         benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double, std::nano> ns = std::chrono::steady_clock::now() - start;
-    if (ns.count() >= 1e6)
-        timings()[name].push_back(ns.count() / (static_cast<double>(state.iterations()) * count));
+    const double ns = thread_ns() - start;
+    if (ns >= 1e6) timings()[name].push_back(ns / (static_cast<double>(state.iterations()) * count));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 
@@ -109,7 +120,7 @@ double median(std::vector<double> v) {
 }
 
 std::string ratio(double peer, double ns) {
-    if (std::isnan(peer)) return "-";
+    if (std::isnan(peer) || std::isnan(ns)) return "-";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2fx", peer / ns);
     return buf;
@@ -153,6 +164,12 @@ struct Batches {
             }
             std::printf("\n");
         }
+        std::printf("\navx2 / avx2_fma:");
+        for (const Range& r : ranges) {
+            const auto get = [&](const char* name) { return median(timings()[std::string("batch/") + name + "/" + r.name]); };
+            std::printf(" %s %s", r.name, ratio(get("avx2"), get("avx2_fma")).c_str());
+        }
+        std::printf("\n");
     }
 } batches_registered;  // NOLINT(cert-err58-cpp): registration at start-up, where an exception ends the program
 

@@ -22,8 +22,9 @@
 // call; with EXP2F_NEON_KERNELS (AArch64) exp2f_array_neon (batch/neon.cpp);
 // elsewhere exp2f_array_portable (batch/portable.h), a loop over
 // exp2f_local.  The AVX-512 kernel recomputes the lanes its rounding test
-// flags with exp2f_array_exact_lanes (batch/exact_lanes.cpp), the NEON
-// kernel with exp2f_local.
+// flags with exp2f_array_exact_lanes (batch/exact_lanes.cpp), and so does
+// the AVX2 kernel with FMA (batch/avx2_fma.cpp); the NEON kernel
+// recomputes its flagged lanes with exp2f_local.
 //
 // Adding a variant: its entry below, its row in the policy (the first row
 // that fits wins, so the rows go from the most to the least demanding),
@@ -81,6 +82,10 @@ EXP2F_LOCAL void exp2f_array_portable(float* y, const float* x, size_t n);
 EXP2F_LOCAL void exp2f_array_sse2(float* y, const float* x, size_t n);
 // Sixteen lanes per step with AVX2.
 EXP2F_LOCAL void exp2f_array_avx2(float* y, const float* x, size_t n);
+// Sixteen lanes per step with AVX2 and FMA: a fast evaluation and a
+// rounding test, the exact lanes for the lanes it flags; the steps with
+// special arguments or results below 2^-126 by exp2f_array_avx2.
+EXP2F_LOCAL void exp2f_array_avx2_fma(float* y, const float* x, size_t n);
 // Sixteen lanes per step with AVX-512F and FMA: a fast evaluation and a
 // rounding test, the exact lanes for the lanes it flags.
 EXP2F_LOCAL void exp2f_array_avx512(float* y, const float* x, size_t n);
@@ -143,9 +148,12 @@ EXP2F_CPU_PROBE avx512dq() { return __builtin_cpu_supports("avx512dq"); }
 // exp2f_array (EXP2F_X86_KERNELS).  The AVX-512 kernel on any vendor: a
 // call works through a whole array in 512-bit registers, so a lowered
 // clock applies to work that is all this kernel's, which it finishes in
-// fewer steps than the AVX2 one (docs/performance.md).
+// fewer steps than the AVX2 one (docs/performance.md).  The AVX2 kernel
+// with FMA before the exact AVX2 one: the same bits, faster on normal
+// results, and the exact one for its other steps.
 #define EXP2F_BATCH_POLICY(ROW)                                                         \
     ROW(exp2f_array_avx512, exp2f_cpu::avx512f() && exp2f_cpu::fma(), exp2f_cpu::any()) \
+    ROW(exp2f_array_avx2_fma, exp2f_cpu::avx2() && exp2f_cpu::fma(), exp2f_cpu::any())  \
     ROW(exp2f_array_avx2, exp2f_cpu::avx2(), exp2f_cpu::any())                          \
     ROW(exp2f_array_sse2, exp2f_cpu::any(), exp2f_cpu::any())
 

@@ -14,8 +14,8 @@
 #     link-time optimisation in the ipo row) holds a fused multiply-add
 #     outside the fast evaluations (the scalar routine's exp2f_fast and
 #     exp2f_fast_avx512 and their parts for results below 2^-126, and the
-#     batch routine's AVX-512
-#     variant, whose functions all carry avx512 in their names), and the
+#     batch routine's AVX-512 and AVX2-with-FMA variants, whose functions
+#     all carry avx512 or avx2_fma in their names), and the
 #     exact steps are a function of their own there; libexp2f.a holds machine code,
 #     not intermediate code that the consumer's link-time optimisation could
 #     inline and recompile.
@@ -64,7 +64,7 @@ set(fused "\tvf(n)?m(add|sub)")
 set(fast_functions "exp2f_fast(_avx512|_small)?|_ZN12_GLOBAL__N_1[0-9]+(fast_[a-z_]+|fused)E[._A-Za-z0-9]*")
 foreach(file ${shared} ${WORK}/app_c ${WORK}/portable_static)
   run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f_exact>:" "-DFORBID=${fused}"
-      "-DALLOW_IN=${fast_functions}|[^>]*avx512[^>]*"
+      "-DALLOW_IN=${fast_functions}|[^>]*(avx512|avx2_fma)[^>]*"
       "-DWHAT=fused multiply-add" -P ${SOURCE}/tests/check_binary.cmake)
 endforeach()
 # The static library holds machine code alone, never a compiler's

@@ -43,6 +43,8 @@ std::vector<Variant> variants() {
     v.push_back({"sse2", exp2f_array_sse2, 4, true, exp2f_cpu::runs_exp2f_array_sse2(), ""});
     v.push_back({"avx2", exp2f_array_avx2, 16, true, exp2f_cpu::runs_exp2f_array_avx2(),
                  "the processor or the operating system lacks AVX2"});
+    v.push_back({"avx2_fma", exp2f_array_avx2_fma, 16, true, exp2f_cpu::runs_exp2f_array_avx2_fma(),
+                 "the processor or the operating system lacks AVX2 or FMA"});
     v.push_back({"avx512", exp2f_array_avx512, 16, true, exp2f_cpu::runs_exp2f_array_avx512(),
                  "the processor or the operating system lacks AVX-512F (opmask and ZMM state) or FMA"});
 #endif
@@ -109,6 +111,37 @@ TEST_P(BatchVariant, EveryLaneAndTailLengthWithSpecialArguments) {
                         for (std::size_t i = offset + n; i < d.size(); ++i)
                             ASSERT_EQ(bits(d[i]), in_place ? args[i] : 0xDEADBEEFu) << v.name << ": n " << n << ", wrote past the end";
                     }
+}
+
+// Runs of arguments that a variant may send down different paths (results
+// below 2^-126 and special arguments, among normal ones), of lengths around
+// the sizes of steps and of the runs that a variant hands on at a time
+// (batch/avx2_fma.cpp: 1024 arguments), so that every change of path
+// lands on each lane position and the counts that follow one are checked.
+TEST_P(BatchVariant, RunsOfEachKindOfArgumentOfManyLengths) {
+    const Variant& v = GetParam();
+    const std::size_t lengths[] = {1, 15, 16, 17, 1008, 1023, 1024, 1025, 1040};
+    for (std::size_t odd : lengths)
+        for (std::size_t normal : {std::size_t{16}, std::size_t{17}, std::size_t{1041}}) {
+            std::vector<float> x;
+            for (int run = 0; x.size() < 4000; ++run) {
+                const std::size_t len = run % 2 ? odd : normal;
+                for (std::size_t i = 0; i < len; ++i) {
+                    const float normal_arg = -20.0f + 0.0123f * static_cast<float>(x.size() % 3000);
+                    const float odd_arg = x.size() % 3 == 0 ? value(specials[x.size() % (sizeof specials / sizeof specials[0])])
+                                                            : -149.0f + 0.007f * static_cast<float>(x.size() % 3000);
+                    x.push_back(run % 2 ? odd_arg : normal_arg);
+                }
+            }
+            std::vector<float> y(x.size()), in_place = x;
+            v.fn(y.data(), x.data(), x.size());
+            v.fn(in_place.data(), in_place.data(), in_place.size());
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                ASSERT_EQ(exp2f_sweep::fold_nan(bits(y[i])), scalar(bits(x[i])))
+                    << v.name << ": runs of " << normal << " and " << odd << ", argument " << i << " 0x" << std::hex << bits(x[i]);
+                ASSERT_EQ(bits(in_place[i]), bits(y[i])) << v.name << ": in place, runs of " << normal << " and " << odd << ", argument " << i;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, BatchVariant, testing::ValuesIn(variants()),

@@ -412,5 +412,16 @@ PyMODINIT_FUNC PyInit__exp2f(void) {
         Py_DECREF(m);
         return NULL;
     }
+    /* _addresses: where exp2f and exp2f_array are in this process, for code
+     * compiled at run time (exp2f._numba).  The symbols are bound inside
+     * the extension and exported to no one, so the addresses are the only
+     * way to reach these definitions rather than the C library's exp2f. */
+    PyObject *addresses = Py_BuildValue("{s:N,s:N}", "exp2f", PyLong_FromVoidPtr((void *)exp2f), "exp2f_array",
+                                        PyLong_FromVoidPtr((void *)exp2f_array));
+    if (!addresses || PyModule_AddObject(m, "_addresses", addresses) < 0) {
+        Py_XDECREF(addresses);
+        Py_DECREF(m);
+        return NULL;
+    }
     return m;
 }
