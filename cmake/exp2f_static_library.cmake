@@ -34,7 +34,7 @@ target_include_directories(exp2f_internals PUBLIC ${PROJECT_SOURCE_DIR}/include)
 # together; a target defines those it uses), for the reserved prefix;
 # static_exports fails on a target whose archive shows one not listed.
 set(exp2f_internal_names exp2f_local exp2f_exact exp2f_fast exp2f_fast_small exp2f_fast_avx512 exp2f_resolve
-    exp2f_array_avx2 exp2f_array_avx2_fma exp2f_array_avx512 exp2f_array_sse2 exp2f_array_portable
+    exp2f_array_avx2 exp2f_array_avx2_fma exp2f_array_avx512 exp2f_array_sse2 exp2f_array_neon exp2f_array_portable
     exp2f_array_exact_lanes exp2f_array_variant exp2f_array_have_avx512)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "WASI" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" OR NOT CMAKE_OBJCOPY)

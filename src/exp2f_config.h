@@ -86,6 +86,12 @@
 #ifndef EXP2F_X86_KERNELS
 #define EXP2F_X86_KERNELS 0
 #endif
+//    Likewise EXP2F_NEON_KERNELS: the NEON kernel (batch/neon.cpp), which
+//    CMakeLists.txt compiles on AArch64 with GCC or Clang; there it is
+//    exp2f_array, every AArch64 processor having Advanced SIMD and FMA.
+#ifndef EXP2F_NEON_KERNELS
+#define EXP2F_NEON_KERNELS 0
+#endif
 
 // 5. The integer evaluation's products (EXP2F_NARROW_MULTIPLY).  ARMv6-M
 //    (Cortex-M0/M0+/M1) and ARMv8-M Baseline have only a 32 x 32 -> 32-bit

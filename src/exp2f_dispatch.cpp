@@ -58,6 +58,9 @@ extern "C" exp2f_array_fn exp2f_array_variant(void) {
     }
     return f;
 }
+#elif EXP2F_NEON_KERNELS
+// AArch64: Advanced SIMD and FMA on every processor.
+extern "C" exp2f_array_fn exp2f_array_variant(void) { return exp2f_array_neon; }
 #else
 extern "C" exp2f_array_fn exp2f_array_variant(void) { return exp2f_array_portable; }
 #endif

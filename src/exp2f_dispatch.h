@@ -19,10 +19,12 @@
 //
 // exp2f_array (exp2f_dispatch.cpp): with EXP2F_X86_KERNELS, the first row
 // of EXP2F_BATCH_POLICY below that the processor fits, chosen at the first
-// call; elsewhere exp2f_array_portable (batch/portable.h), a loop over
+// call; with EXP2F_NEON_KERNELS (AArch64) exp2f_array_neon (batch/neon.cpp);
+// elsewhere exp2f_array_portable (batch/portable.h), a loop over
 // exp2f_local.  The AVX-512 kernel recomputes the lanes its rounding test
 // flags with exp2f_array_exact_lanes (batch/exact_lanes.cpp), and so does
-// the AVX2 kernel with FMA (batch/avx2_fma.cpp).
+// the AVX2 kernel with FMA (batch/avx2_fma.cpp); the NEON kernel
+// recomputes its flagged lanes with exp2f_local.
 //
 // Adding a variant: its entry below, its row in the policy (the first row
 // that fits wins, so the rows go from the most to the least demanding),
@@ -91,6 +93,11 @@ EXP2F_LOCAL void exp2f_array_avx512(float* y, const float* x, size_t n);
 // by the exact steps, compiled without FMA; for arguments of the main path
 // and |x| <= 2^-25.
 EXP2F_LOCAL void exp2f_array_exact_lanes(float* y, const float* x, unsigned lanes);
+#endif
+#if EXP2F_NEON_KERNELS
+// Eight lanes per step with AArch64 Advanced SIMD: a fast evaluation with
+// FMA and a rounding test, exp2f_local for the lanes it flags.
+EXP2F_LOCAL void exp2f_array_neon(float* y, const float* x, size_t n);
 #endif
 
 // The kernel that exp2f_array calls on this processor.

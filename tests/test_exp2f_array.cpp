@@ -48,6 +48,9 @@ std::vector<Variant> variants() {
     v.push_back({"avx512", exp2f_array_avx512, 16, true, exp2f_cpu::runs_exp2f_array_avx512(),
                  "the processor or the operating system lacks AVX-512F (opmask and ZMM state) or FMA"});
 #endif
+#if EXP2F_NEON_KERNELS
+    v.push_back({"neon", exp2f_array_neon, 8, true, true, ""});
+#endif
     return v;
 }
 
@@ -144,13 +147,14 @@ TEST_P(BatchVariant, RunsOfEachKindOfArgumentOfManyLengths) {
 INSTANTIATE_TEST_SUITE_P(Variants, BatchVariant, testing::ValuesIn(variants()),
                          [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
-// All 2^32 patterns: every vectorised variant that this processor runs,
-// against the reference model's committed digest (the one exp2f is checked
-// against), chunk by chunk on all cores.  Each call is in place, on 4096
-// consecutive patterns, so every lane position meets every class of
-// argument.  A chunk that differs is reported with its first differences
-// from scalar exp2f.
-TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
+// The digest's chunks that chosen() selects (of 2^20 patterns each): every
+// vectorised variant that this processor runs, against the reference
+// model's committed digest (the one exp2f is checked against), chunk by
+// chunk on all cores.  Each call is in place, on 4096 consecutive
+// patterns, so every lane position meets every class of argument.  A chunk
+// that differs is reported with its first differences from scalar exp2f.
+template <class Chosen>
+void check_chunks_against_the_digest(Chosen chosen) {
     using namespace exp2f_sweep;
     std::vector<std::uint64_t> expected;
     ASSERT_TRUE(read_digest_file(EXP2F_DIGEST_FILE, expected))
@@ -164,6 +168,7 @@ TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
     std::vector<std::atomic<unsigned>> bad_chunks(checked.size());
     std::atomic<int> reported{0};
     for_each_chunk(0, chunk_count, default_threads(), [&](unsigned c) {
+        if (!chosen(c)) return;
         // Blocks of 4096 patterns keep the buffer in the first-level cache.
         constexpr std::uint32_t block = 4096;
         std::vector<float> buf(block);
@@ -189,6 +194,30 @@ TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
     });
     for (std::size_t k = 0; k < checked.size(); ++k)
         EXPECT_EQ(bad_chunks[k].load(), 0u) << checked[k].name << ": chunks of 2^20 patterns that differ from the model";
+}
+
+// All 2^32 patterns.
+TEST(BatchAllPatterns, EveryVectorVariantMatchesTheModelDigest) {
+    check_chunks_against_the_digest([](unsigned) { return true; });
+}
+
+// A sample for where an emulator takes too long for all 2^32 patterns: a
+// quarter of the chunks that hold the main path's arguments, 2^-25 < |x| <
+// 128 and -150 < x <= -128 (every fourth, which meets every table entry
+// in every binade), and every chunk that holds one of its thresholds
+// (+-2^-25, +-126, 128, -128, -150) with both sides of it.
+TEST(BatchMainPathSample, EveryVectorVariantMatchesTheModelDigest) {
+    check_chunks_against_the_digest([](unsigned c) {
+        // The patterns without their sign: 2^-25 is 0x33000000, 126 is
+        // 0x42FC0000, 128 is 0x43000000 and 150 is 0x43160000.
+        const std::uint32_t first = (c << exp2f_sweep::chunk_bits) & 0x7FFFFFFF, last = first + (exp2f_sweep::chunk_size - 1);
+        const bool negative = c >= exp2f_sweep::chunk_count / 2;
+        const std::uint32_t end = negative ? 0x43160000u : 0x43000000u;
+        if (last < 0x33000000u || first > end) return false;
+        for (std::uint32_t threshold : {0x33000000u, 0x42FC0000u, 0x43000000u, end})
+            if (first <= threshold && threshold <= last) return true;
+        return c % 4 == 0;
+    });
 }
 
 // The caller's floating-point mode: under each rounding mode (and, on
@@ -268,7 +297,7 @@ TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
 // its operating system run (never one they cannot), and it gives the bits
 // of exp2f.
 TEST(Batch, PublicEntryPicksTheWidestVariantAndMatchesScalar) {
-#if EXP2F_X86_KERNELS
+#if EXP2F_X86_KERNELS || EXP2F_NEON_KERNELS
     exp2f_array_fn widest = nullptr;
     for (const Variant& v : variants())  // from the narrowest to the widest
         if (v.vector && v.runs) widest = v.fn;

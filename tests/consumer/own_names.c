@@ -15,7 +15,8 @@
     X(exp2f_fast_avx512, 5) X(exp2f_resolve, 6) X(exp2f_array_avx2, 7)         \
     X(exp2f_array_avx512, 8) X(exp2f_array_sse2, 9) X(exp2f_array_portable, 10) \
     X(exp2f_array_exact_lanes, 11) X(exp2f_array_variant, 12)                  \
-    X(exp2f_array_have_avx512, 13) X(exp2f_array_avx2_fma, 14)
+    X(exp2f_array_have_avx512, 13) X(exp2f_array_avx2_fma, 14)                 \
+    X(exp2f_array_neon, 15)
 
 #define DEFINE(name, k) float name(float x); float name(float x) { return x + (float)(k); }
 OWN_NAMES(DEFINE)
@@ -47,6 +48,6 @@ int main(void) {
         printf("exp2f_array: 0x%08lx, not this library's 0x%08lx\n", bits(y[0]), (unsigned long)CONSUMER_LIBRARY_BITS);
         ok = 0;
     }
-    if (ok) printf("14 names of its own, and this library's exp2f and exp2f_array\n");
+    if (ok) printf("15 names of its own, and this library's exp2f and exp2f_array\n");
     return ok ? 0 : 1;
 }
