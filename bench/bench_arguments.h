@@ -28,8 +28,8 @@ inline const Range ranges[] = {
 inline std::vector<float> arguments(const Range& r) {
     std::mt19937 rng(12345);
     std::uniform_real_distribution<float> dist(r.lo, r.hi);
-    const float special[] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1000.0f,
-                             -1000.0f, 0.0f, 0x1p-30f, 128.0f};
+    const float special[] = {
+        std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1000.0f, -1000.0f, 0.0f, 0x1p-30f, 128.0f};
     std::vector<float> v(count);
     for (float& x : v) {
         x = dist(rng);

@@ -53,7 +53,6 @@ Fn platform_exp2f() {
     return fn;
 }
 
-
 void throughput(benchmark::State& state, Fn fn, const Range& r) {
     if (!fn) return state.SkipWithError("platform exp2f not found");
     const std::vector<float> xs = arguments(r);
@@ -104,26 +103,28 @@ std::vector<Scalar> scalars() {
 // integer additions, which take one cycle each, timed at start-up.  VEX
 // forms, run only where the processor has AVX and FMA.
 #define EXP2F_CHAIN8(insn) insn "\n\t" insn "\n\t" insn "\n\t" insn "\n\t" insn "\n\t" insn "\n\t" insn "\n\t" insn
-#define EXP2F_CHAIN_LOOP(insn)                                                                 \
-    [](std::uint64_t iterations, double v) {                                                      \
-        __asm__ volatile("1:\n\t" EXP2F_CHAIN8(insn) "\n\tdec %1\n\tjnz 1b" : "+x"(v), "+r"(iterations) \
-                         :                                                                        \
-                         : "rax", "memory");                                                      \
-        benchmark::DoNotOptimize(v);                                                              \
+#define EXP2F_CHAIN_LOOP(insn)                                              \
+    [](std::uint64_t iterations, double v) {                                \
+        __asm__ volatile("1:\n\t" EXP2F_CHAIN8(insn) "\n\tdec %1\n\tjnz 1b" \
+                         : "+x"(v), "+r"(iterations)                        \
+                         :                                                  \
+                         : "rax", "memory");                                \
+        benchmark::DoNotOptimize(v);                                        \
     }
 
 // The same with two 512-bit registers for a table (zmm16 and zmm17, which
 // this file, compiled without AVX-512, never allocates, so they need not be
 // named as clobbered: its compiler refuses the names), upper halves cleared
 // on exit.
-#define EXP2F_CHAIN_LOOP_ZMM(insn)                                                                        \
-    [](std::uint64_t iterations, double v) {                                                              \
-        __asm__ volatile("vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n"         \
-                         "1:\n\t" EXP2F_CHAIN8(insn) "\n\tdec %1\n\tjnz 1b\n\tvzeroupper"              \
-                         : "+x"(v), "+r"(iterations)                                                      \
-                         :                                                                                \
-                         : "memory");                                                                     \
-        benchmark::DoNotOptimize(v);                                                                      \
+#define EXP2F_CHAIN_LOOP_ZMM(insn)                                                   \
+    [](std::uint64_t iterations, double v) {                                         \
+        __asm__ volatile(                                                            \
+            "vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n" \
+            "1:\n\t" EXP2F_CHAIN8(insn) "\n\tdec %1\n\tjnz 1b\n\tvzeroupper"         \
+            : "+x"(v), "+r"(iterations)                                              \
+            :                                                                        \
+            : "memory");                                                             \
+        benchmark::DoNotOptimize(v);                                                 \
     }
 
 using ChainLoop = void (*)(std::uint64_t, double);
@@ -192,7 +193,8 @@ void register_chains() {
         {"chain/vpermi2pd_zmm", EXP2F_CHAIN_LOOP_ZMM("vpermi2pd %%zmm17, %%zmm16, %g0")},
         {"chain/vpermi2pd_zmm+vpaddq", EXP2F_CHAIN_LOOP_ZMM("vpermi2pd %%zmm17, %%zmm16, %g0\n\tvpaddq %0, %0, %0")},
         {"chain/vaddss+vpermi2pd_zmm+vpaddq+vmulsd",
-         EXP2F_CHAIN_LOOP_ZMM("vaddss %0, %0, %0\n\tvpermi2pd %%zmm17, %%zmm16, %g0\n\tvpaddq %0, %0, %0\n\tvmulsd %0, %0, %0")},
+         EXP2F_CHAIN_LOOP_ZMM(
+             "vaddss %0, %0, %0\n\tvpermi2pd %%zmm17, %%zmm16, %g0\n\tvpaddq %0, %0, %0\n\tvmulsd %0, %0, %0")},
     };
     for (const auto& [name, loop] : avx512_chains) benchmark::RegisterBenchmark(name, chain, loop);
 }
@@ -251,10 +253,14 @@ private:
     static double seconds_per_iteration(const Run& run) {
         double t = run.GetAdjustedRealTime();
         switch (run.time_unit) {
-            case benchmark::kNanosecond: return t * 1e-9;
-            case benchmark::kMicrosecond: return t * 1e-6;
-            case benchmark::kMillisecond: return t * 1e-3;
-            default: return t;
+            case benchmark::kNanosecond:
+                return t * 1e-9;
+            case benchmark::kMicrosecond:
+                return t * 1e-6;
+            case benchmark::kMillisecond:
+                return t * 1e-3;
+            default:
+                return t;
         }
     }
     // The name of a scalar benchmark: METRIC/IMPL/RANGE.

@@ -38,8 +38,6 @@ using exp2f_bench::count;
 using exp2f_bench::Range;
 using exp2f_bench::ranges;
 
-
-
 #if defined(__x86_64__)
 // glibc's vector exp2f, called over the array.  count is a multiple of 16.
 using Vec8 = __m256 (*)(__m256);
@@ -141,8 +139,9 @@ struct Batches {
     }
     ~Batches() {
         if (timings().empty()) return;
-        std::printf("\nBatch: ns per element (median of the runs); in brackets glibc's 16-lane and 8-lane time "
-                    "divided by this one\n\n| arguments |");
+        std::printf(
+            "\nBatch: ns per element (median of the runs); in brackets glibc's 16-lane and 8-lane time "
+            "divided by this one\n\n| arguments |");
         for (const Entry& e : list)
             if (e.runs) std::printf(" %s |", e.name);
         std::printf("\n|---|");
@@ -150,7 +149,9 @@ struct Batches {
             if (e.runs) std::printf("---|");
         std::printf("\n");
         for (const Range& r : ranges) {
-            const auto get = [&](const char* name) { return median(timings()[std::string("batch/") + name + "/" + r.name]); };
+            const auto get = [&](const char* name) {
+                return median(timings()[std::string("batch/") + name + "/" + r.name]);
+            };
             const double p16 = get("libmvec16"), p8 = get("libmvec8");
             std::printf("| %s |", r.name);
             for (const Entry& e : list) {
@@ -166,7 +167,9 @@ struct Batches {
         }
         std::printf("\navx2 / avx2_fma:");
         for (const Range& r : ranges) {
-            const auto get = [&](const char* name) { return median(timings()[std::string("batch/") + name + "/" + r.name]); };
+            const auto get = [&](const char* name) {
+                return median(timings()[std::string("batch/") + name + "/" + r.name]);
+            };
             std::printf(" %s %s", r.name, ratio(get("avx2"), get("avx2_fma")).c_str());
         }
         std::printf("\n");

@@ -64,17 +64,17 @@ struct Range {
     float lo, hi;
     bool specials;  // one argument in 8 replaced by a special value
 };
-constexpr Range ranges[] = {{"small", -10.0f, 10.0f, false}, {"full", -150.0f, 128.0f, false},
+constexpr Range ranges[] = {{"small", -10.0f, 10.0f, false},        {"full", -150.0f, 128.0f, false},
                             {"subnormal", -150.0f, -126.0f, false}, {"unit", -1.0f, 1.0f, false},
-                            {"twenty", -20.0f, 20.0f, false}, {"mix", -20.0f, 20.0f, true}};
+                            {"twenty", -20.0f, 20.0f, false},       {"mix", -20.0f, 20.0f, true}};
 
 // With one argument in 8 (by a second LCG) one of exp2f-bench's special
 // values.
 void fill(float* xs, int n, const Range& range) {
     fill(xs, n, range.lo, range.hi);
     if (!range.specials) return;
-    const float special[] = {__builtin_nanf(""), __builtin_inff(), -__builtin_inff(), 1000.0f,
-                             -1000.0f, 0.0f, 0x1p-30f, 128.0f};
+    const float special[] = {
+        __builtin_nanf(""), __builtin_inff(), -__builtin_inff(), 1000.0f, -1000.0f, 0.0f, 0x1p-30f, 128.0f};
     uint32_t s = 67890;
     for (int i = 0; i < n; ++i) {
         s = s * 1664525u + 1013904223u;
@@ -112,7 +112,9 @@ int main() {
 #else
 int main(int argc, char** argv) {
     if (argc != 4) {
-        fprintf(stderr, "usage: insn_count exp2f|exact|platform|array|array_portable small|full|subnormal|unit|twenty|mix CALLS\n");
+        fprintf(
+            stderr,
+            "usage: insn_count exp2f|exact|platform|array|array_portable small|full|subnormal|unit|twenty|mix CALLS\n");
         return 2;
     }
     const BatchFn batch = strcmp(argv[1], "array") == 0            ? &exp2f_array
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
     Fn fn = strcmp(argv[1], "platform") == 0 ? platform
             : strcmp(argv[1], "exp2f") == 0  ? &exp2f
             : strcmp(argv[1], "exact") == 0  ? &exp2f_exact
-                                              : nullptr;
+                                             : nullptr;
     if (!fn && !batch) {
         fprintf(stderr, "insn_count: unknown or unavailable implementation '%s'\n", argv[1]);
         return 2;

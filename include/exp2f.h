@@ -125,7 +125,7 @@ EXP2F_API float exp2f(float x) EXP2F_NOTHROW;
  * scope: flags the caller had raised stay raised, but which others it
  * raises is unspecified (it may raise flags that exp2f of the same
  * arguments would not); only the values are defined.  No errno is set. */
-EXP2F_API void exp2f_array(float *y, const float *x, size_t n);
+EXP2F_API void exp2f_array(float* y, const float* x, size_t n);
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -69,7 +69,8 @@
 #elif EXP2F_HPP_CPLUSPLUS < 201703L
 #error "exp2f.hpp needs C++17 or later (-std=c++17; C++20 for the span form of exp2f_array)"
 #elif (defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 2) || (defined(__i386__) && !defined(__SSE2_MATH__))
-#error "exp2f.hpp: float and double are evaluated in x87 precision here (FLT_EVAL_METHOD 2); build with -msse2 -mfpmath=sse, or call exp2f from exp2f.h"
+#error \
+    "exp2f.hpp: float and double are evaluated in x87 precision here (FLT_EVAL_METHOD 2); build with -msse2 -mfpmath=sse, or call exp2f from exp2f.h"
 #elif defined(__has_builtin) && !__has_builtin(__builtin_bit_cast)
 // (Every compiler with __builtin_bit_cast has __builtin_is_constant_evaluated.)
 #error "exp2f.hpp needs __builtin_bit_cast and __builtin_is_constant_evaluated (GCC 11, Clang 9 or later)"
@@ -107,10 +108,10 @@ constexpr float exp2f_constant(float x) noexcept {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     if (exp2f_on_main_path(ix)) return exp2f_main_path(x);
     const uint32_t ax = ix & 0x7FFFFFFF;
-    if (ax <= exp2f_tiny) return 1.0f;                                 // x + 1, exactly 1
+    if (ax <= exp2f_tiny) return 1.0f;                                             // x + 1, exactly 1
     if (ax > exp2f_inf_or_nan) return __builtin_bit_cast(float, ix | 0x00400000);  // NaN: quiet
     if ((ix >> 31) == 0) return __builtin_bit_cast(float, exp2f_inf_or_nan);       // +inf, x >= 128
-    return 0.0f;                                                       // -inf, x <= -150
+    return 0.0f;                                                                   // -inf, x <= -150
 }
 
 // The library's exp2f, called on an argument the compiler cannot see
@@ -146,8 +147,7 @@ static constexpr float exp2f_constexpr(float x) noexcept {
 // unset or write past its end.
 inline void exp2f_array(std::span<float> y, std::span<const float> x) noexcept {
     if (y.size() != x.size()) {
-        std::fprintf(stderr, "exp2f_array: the output span has %zu elements, the input span %zu\n", y.size(),
-                     x.size());
+        std::fprintf(stderr, "exp2f_array: the output span has %zu elements, the input span %zu\n", y.size(), x.size());
         std::abort();
     }
     exp2f_array(y.data(), x.data(), x.size());

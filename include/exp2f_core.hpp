@@ -106,7 +106,7 @@ inline constexpr uint32_t exp2f_tiny = 0x33000000;            // |x| <= 2^-25: t
 inline constexpr uint32_t exp2f_big_or_special = 0x43000000;  // |x| >= 128, inf or NaN
 inline constexpr uint32_t exp2f_main_limit = 0x43160000;      // |x| < 150
 inline constexpr uint32_t exp2f_inf_or_nan = 0x7F800000;
-inline constexpr uint32_t exp2f_normal_limit = 0x42FC0000;    // |x| <= 126: normal results
+inline constexpr uint32_t exp2f_normal_limit = 0x42FC0000;  // |x| <= 126: normal results
 // Patterns of x, with the sign: above exp2f_small_results (x < -126) and
 // below exp2f_small_results_end (x > -150), the results below 2^-126
 // (subnormal ones, and the smallest normal where y rounds up to it).
@@ -214,10 +214,9 @@ EXP2F_CORE_FUNCTION float exp2f_main_path(float x) {
     const float t = x + exp2f_shift;
     const uint32_t tbits = __builtin_bit_cast(uint32_t, t);  // 0x49400000 + m
     // s = exp2f_table[j + 8] * 2^k, exactly (see exp2f_scaled_table).
-    const double s = __builtin_bit_cast(double, exp2f_scaled_table[tbits & 15] +
-                                                    (static_cast<uint64_t>(tbits) << 48));
-    const float m16 = t - exp2f_shift;     // m/16, exact (Sterbenz)
-    const float zf = x - m16;              // exact, |z| <= 1/32
+    const double s = __builtin_bit_cast(double, exp2f_scaled_table[tbits & 15] + (static_cast<uint64_t>(tbits) << 48));
+    const float m16 = t - exp2f_shift;         // m/16, exact (Sterbenz)
+    const float zf = x - m16;                  // exact, |z| <= 1/32
     const double z = static_cast<double>(zf);  // exact widening
 
     // Step 4: evaluation, one rounding per operation, every value scaled by

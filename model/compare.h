@@ -20,8 +20,8 @@ struct Difference {
 // (n <= 2^32 - first); appends the first differences to out until it holds
 // `limit` of them, and returns how many patterns differ in all.
 template <class F, class G>
-std::uint64_t find_differences(F&& got, G&& want, std::uint32_t first, std::uint64_t n,
-                               std::vector<Difference>& out, std::size_t limit) {
+std::uint64_t find_differences(F&& got, G&& want, std::uint32_t first, std::uint64_t n, std::vector<Difference>& out,
+                               std::size_t limit) {
     std::uint64_t count = 0;
     for (std::uint64_t i = 0; i < n; ++i) {
         const auto x = static_cast<std::uint32_t>(first + i);
@@ -35,8 +35,7 @@ std::uint64_t find_differences(F&& got, G&& want, std::uint32_t first, std::uint
 }
 
 // " x 0x3d000000 (0x1p-5) library 0x3f82cd87 (0x1.059b0ep+0) model ..."
-inline void print_difference(std::FILE* f, const Difference& d, const char* got_label,
-                             const char* want_label) {
+inline void print_difference(std::FILE* f, const Difference& d, const char* got_label, const char* want_label) {
     auto show = [f](const char* label, std::uint32_t b) {
         std::fprintf(f, " %s 0x%08x (%a)", label, b, static_cast<double>(std::bit_cast<float>(b)));
     };

@@ -16,21 +16,16 @@ namespace exp2f_sweep {
 constexpr uint64_t fnv_basis = 0xCBF29CE484222325ull;
 constexpr uint64_t fnv_prime = 0x100000001B3ull;
 
-inline uint32_t fold_nan(uint32_t bits) {
-    return (bits & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : bits;
-}
+inline uint32_t fold_nan(uint32_t bits) { return (bits & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : bits; }
 
-inline uint64_t fnv_step(uint64_t h, uint32_t word) {
-    return (h ^ word) * fnv_prime;
-}
+inline uint64_t fnv_step(uint64_t h, uint32_t word) { return (h ^ word) * fnv_prime; }
 
 // Digest of f(p) for the n patterns p = first + i * stride, i = 0 .. n - 1,
 // in wrapping 32-bit arithmetic.
 template <class F>
 uint64_t digest_range(F&& f, uint32_t first, uint32_t n, uint32_t stride = 1) {
     uint64_t h = fnv_basis;
-    for (uint32_t i = 0; i < n; ++i)
-        h = fnv_step(h, fold_nan(f(first + i * stride)));
+    for (uint32_t i = 0; i < n; ++i) h = fnv_step(h, fold_nan(f(first + i * stride)));
     return h;
 }
 

@@ -73,7 +73,7 @@ std::uint32_t encode32(Num& v, Num& tmp) {
     if (mpfr_zero_p(v)) return sign;
     mpfr_abs(tmp, v, MPFR_RNDN);
     const mpfr_exp_t e = mpfr_get_exp(v.v);  // |v| = f 2^e, f in [1/2, 1)
-    if (e >= -125) {                        // normal: |v| = 1.f 2^(e-1)
+    if (e >= -125) {                         // normal: |v| = 1.f 2^(e-1)
         mpfr_mul_2si(tmp, tmp, 24 - e, MPFR_RNDN);
         const auto mant = static_cast<std::uint32_t>(mpfr_get_ui(tmp, MPFR_RNDN));
         return sign | static_cast<std::uint32_t>(e + 126) << 23 | (mant - 0x800000u);

@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
     // leaves the old file intact.
     const std::string out = argv[1], tmp = out + ".tmp";
     if (!exp2f_sweep::write_digest_file(tmp, digests,
-            "# Digest of the reference model of exp2f over all 2^32 binary32 patterns:\n"
-            "# FNV-1a-64 per chunk of 2^20 consecutive patterns over the result patterns,\n"
-            "# NaNs folded to 0x7fc00000; 'total' hashes the chunk digests in order.\n"
-            "# Regenerate: cmake --build build/default --target regenerate-digest\n") ||
+                                        "# Digest of the reference model of exp2f over all 2^32 binary32 patterns:\n"
+                                        "# FNV-1a-64 per chunk of 2^20 consecutive patterns over the result patterns,\n"
+                                        "# NaNs folded to 0x7fc00000; 'total' hashes the chunk digests in order.\n"
+                                        "# Regenerate: cmake --build build/default --target regenerate-digest\n") ||
         std::rename(tmp.c_str(), out.c_str()) != 0) {
         std::fprintf(stderr, "make_digest: cannot write %s\n", out.c_str());
         std::remove(tmp.c_str());

@@ -25,11 +25,9 @@ struct Range {
 
 constexpr std::uint32_t stride = 4093;  // odd, so the low bits of the sample take every value
 constexpr std::uint32_t strided_count = 0xFFFFFFFFu / stride + 1;  // 1,049,344 >= 2^20
-constexpr std::uint32_t side = 4096;    // patterns on each side of a threshold
+constexpr std::uint32_t side = 4096;                               // patterns on each side of a threshold
 
-constexpr Range around(const char* what, std::uint32_t threshold) {
-    return {what, threshold - side, 2 * side, 1};
-}
+constexpr Range around(const char* what, std::uint32_t threshold) { return {what, threshold - side, 2 * side, 1}; }
 
 constexpr Range ranges[] = {
     {"strided through all patterns", 0, strided_count, stride},
@@ -58,17 +56,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(f,
-        "// sample_digests.h - the reference model's digests (model/digest.h)\n"
-        "// over a sample of patterns: patterns first + i * stride, i < count.\n"
-        "// Written by model/make_sample_digests.cpp; do not edit.  Regenerate:\n"
-        "//   cmake --build build/default --target regenerate-sample-digests\n"
-        "#pragma once\n\n#include <stdint.h>\n\nnamespace exp2f_samples {\n\n"
-        "struct Sample {\n    const char* what;\n    uint32_t first, count, stride;\n"
-        "    uint64_t digest;\n};\n\ninline constexpr Sample samples[] = {\n");
+                 "// sample_digests.h - the reference model's digests (model/digest.h)\n"
+                 "// over a sample of patterns: patterns first + i * stride, i < count.\n"
+                 "// Written by model/make_sample_digests.cpp; do not edit.  Regenerate:\n"
+                 "//   cmake --build build/default --target regenerate-sample-digests\n"
+                 "#pragma once\n\n#include <stdint.h>\n\nnamespace exp2f_samples {\n\n"
+                 "struct Sample {\n    const char* what;\n    uint32_t first, count, stride;\n"
+                 "    uint64_t digest;\n};\n\ninline constexpr Sample samples[] = {\n");
     for (const Range& r : ranges) {
         const std::uint64_t d = exp2f_sweep::digest_range(exp2f_model::exp2f_bits, r.first, r.count, r.stride);
-        std::fprintf(f, "    {\"%s\", 0x%08" PRIX32 ", %" PRIu32 ", %" PRIu32 ", 0x%016" PRIx64 "},\n",
-                     r.what, r.first, r.count, r.stride, d);
+        std::fprintf(f, "    {\"%s\", 0x%08" PRIX32 ", %" PRIu32 ", %" PRIu32 ", 0x%016" PRIx64 "},\n", r.what, r.first,
+                     r.count, r.stride, d);
     }
     std::fprintf(f, "};\n\n}  // namespace exp2f_samples\n");
     if (std::fclose(f) != 0 || std::rename(tmp.c_str(), out.c_str()) != 0) {

@@ -47,8 +47,7 @@ inline unsigned default_threads() {
 // `threads` threads; done(c) is called (from the worker, under no lock)
 // after each chunk, e.g. to drive a progress display.
 inline void for_each_chunk(unsigned first_chunk, unsigned end_chunk, unsigned threads,
-                           const std::function<void(unsigned)>& work,
-                           const std::function<void(unsigned)>& done = {}) {
+                           const std::function<void(unsigned)>& work, const std::function<void(unsigned)>& done = {}) {
     std::atomic<unsigned> next{first_chunk};
     auto worker = [&] {
         for (unsigned c; (c = next.fetch_add(1)) < end_chunk;) {
@@ -67,17 +66,15 @@ template <class F>
 std::vector<std::uint64_t> chunk_digests(F f, unsigned threads = default_threads(),
                                          const std::function<void(unsigned)>& done = {}) {
     std::vector<std::uint64_t> digests(chunk_count);
-    for_each_chunk(0, chunk_count, threads,
-                   [&](unsigned c) { digests[c] = digest_range(f, c * chunk_size, chunk_size); },
-                   done);
+    for_each_chunk(
+        0, chunk_count, threads, [&](unsigned c) { digests[c] = digest_range(f, c * chunk_size, chunk_size); }, done);
     return digests;
 }
 
 // The committed digest file: comment lines starting with '#', then one line
 // "CHUNK DIGEST" per chunk (decimal index, 16 hex digits), then
 // "total DIGEST".
-inline bool write_digest_file(const std::string& path, const std::vector<std::uint64_t>& d,
-                              const char* header) {
+inline bool write_digest_file(const std::string& path, const std::vector<std::uint64_t>& d, const char* header) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
     std::fprintf(f, "%s", header);

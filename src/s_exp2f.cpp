@@ -117,7 +117,8 @@
 #include <stdint.h>
 
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error "exp2f needs binary32/binary64 expressions evaluated in their own width (FLT_EVAL_METHOD == 0); on 32-bit x86 build with -msse2 -mfpmath=sse"
+#error \
+    "exp2f needs binary32/binary64 expressions evaluated in their own width (FLT_EVAL_METHOD == 0); on 32-bit x86 build with -msse2 -mfpmath=sse"
 #endif
 #if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
 #error "exp2f must not be built with -ffast-math or -ffinite-math-only: its results are defined operation by operation"
@@ -189,16 +190,13 @@ inline float main_path(uint32_t ix) {
 // floating-point routines here would otherwise give exp2f one.
 [[gnu::noinline, gnu::cold]] float special(float x, uint32_t ix) {
     const uint32_t ax = ix & 0x7FFFFFFF;
-    if (ax <= exp2f_tiny)
-        return x + 1.0f;
+    if (ax <= exp2f_tiny) return x + 1.0f;
     if (ax >= exp2f_inf_or_nan) {
-        if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0)
-            return x + x;  // NaN, or +inf
-        return 0.0f;       // -inf
+        if ((ix & 0x007FFFFF) != 0 || (ix >> 31) == 0) return x + x;  // NaN, or +inf
+        return 0.0f;                                                  // -inf
     }
     // Finite, x >= 128 or x <= -150.
-    if (x >= 128.0f)
-        return overflow();
+    if (x >= 128.0f) return overflow();
     return exp2f_underflow_factor * exp2f_underflow_factor;  // x <= -150
 }
 }  // namespace
@@ -215,10 +213,8 @@ namespace {
 // The arguments with |x| > 126 or |x| <= 2^-25: the rest of the main path,
 // then the special ones.
 inline float beyond_126(float x, uint32_t ix) {
-    if (exp2f_small_result(ix))
-        return small_results(x);  // -150 < x < -126
-    if (exp2f_large_result(ix))
-        return static_cast<float>(exact_unrounded(x));  // 126 < x < 128
+    if (exp2f_small_result(ix)) return small_results(x);                        // -150 < x < -126
+    if (exp2f_large_result(ix)) return static_cast<float>(exact_unrounded(x));  // 126 < x < 128
     return special(x, ix);
 }
 }  // namespace

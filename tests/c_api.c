@@ -14,8 +14,14 @@ static uint32_t bits(float f) {
 }
 
 int main(void) {
-    static const struct { float x; uint32_t want; } cases[] = {
-        {0.5f, 0x3FB504F3u}, {-1.0f, 0x3F000000u}, {-149.0f, 0x00000001u}, {128.0f, 0x7F800000u},
+    static const struct {
+        float x;
+        uint32_t want;
+    } cases[] = {
+        {0.5f, 0x3FB504F3u},
+        {-1.0f, 0x3F000000u},
+        {-149.0f, 0x00000001u},
+        {128.0f, 0x7F800000u},
     };
     int failures = 0;
     size_t i;

@@ -27,9 +27,7 @@ enum : unsigned {
 // Stands for any quiet NaN: the sign and payload are the platform's.
 constexpr uint32_t any_quiet_nan = 0xFFFFFFFF;
 
-constexpr bool is_quiet_nan(uint32_t b) {
-    return (b & 0x7FC00000) == 0x7FC00000 && (b & 0x7FFFFFFF) > 0x7F800000;
-}
+constexpr bool is_quiet_nan(uint32_t b) { return (b & 0x7FC00000) == 0x7FC00000 && (b & 0x7FFFFFFF) > 0x7F800000; }
 
 struct Case {
     uint32_t x, want;

@@ -95,7 +95,8 @@ TEST_P(BatchVariant, EveryLaneAndTailLengthWithSpecialArguments) {
                     for (std::uint32_t special : specials) {
                         // Guard words around both arrays catch writes
                         // outside [0, n) and reads that leak into results.
-                        std::vector<float> in(offset + n + 8, 1.0f), out(offset + n + 8, std::bit_cast<float>(0xDEADBEEFu));
+                        std::vector<float> in(offset + n + 8, 1.0f),
+                            out(offset + n + 8, std::bit_cast<float>(0xDEADBEEFu));
                         for (std::size_t i = 0; i < n; ++i) in[offset + i] = std::bit_cast<float>(filler(i));
                         if (n) in[offset + pos] = std::bit_cast<float>(special);
                         std::vector<std::uint32_t> args(in.size());
@@ -106,10 +107,12 @@ TEST_P(BatchVariant, EveryLaneAndTailLengthWithSpecialArguments) {
                             ASSERT_EQ(exp2f_sweep::fold_nan(bits(dst[offset + i])), scalar(args[offset + i]))
                                 << v.name << ": n " << n << ", offset " << offset << (in_place ? ", in place" : "")
                                 << ", lane " << i << ", argument 0x" << std::hex << args[offset + i];
-                        for (std::size_t i = 0; i < offset; ++i) ASSERT_EQ(bits(dst[i]), in_place ? args[i] : 0xDEADBEEFu);
+                        for (std::size_t i = 0; i < offset; ++i)
+                            ASSERT_EQ(bits(dst[i]), in_place ? args[i] : 0xDEADBEEFu);
                         const std::vector<float>& d = in_place ? in : out;
                         for (std::size_t i = offset + n; i < d.size(); ++i)
-                            ASSERT_EQ(bits(d[i]), in_place ? args[i] : 0xDEADBEEFu) << v.name << ": n " << n << ", wrote past the end";
+                            ASSERT_EQ(bits(d[i]), in_place ? args[i] : 0xDEADBEEFu)
+                                << v.name << ": n " << n << ", wrote past the end";
                     }
 }
 
@@ -128,8 +131,9 @@ TEST_P(BatchVariant, RunsOfEachKindOfArgumentOfManyLengths) {
                 const std::size_t len = run % 2 ? odd : normal;
                 for (std::size_t i = 0; i < len; ++i) {
                     const float normal_arg = -20.0f + 0.0123f * static_cast<float>(x.size() % 3000);
-                    const float odd_arg = x.size() % 3 == 0 ? value(specials[x.size() % (sizeof specials / sizeof specials[0])])
-                                                            : -149.0f + 0.007f * static_cast<float>(x.size() % 3000);
+                    const float odd_arg = x.size() % 3 == 0
+                                              ? value(specials[x.size() % (sizeof specials / sizeof specials[0])])
+                                              : -149.0f + 0.007f * static_cast<float>(x.size() % 3000);
                     x.push_back(run % 2 ? odd_arg : normal_arg);
                 }
             }
@@ -138,8 +142,10 @@ TEST_P(BatchVariant, RunsOfEachKindOfArgumentOfManyLengths) {
             v.fn(in_place.data(), in_place.data(), in_place.size());
             for (std::size_t i = 0; i < x.size(); ++i) {
                 ASSERT_EQ(exp2f_sweep::fold_nan(bits(y[i])), scalar(bits(x[i])))
-                    << v.name << ": runs of " << normal << " and " << odd << ", argument " << i << " 0x" << std::hex << bits(x[i]);
-                ASSERT_EQ(bits(in_place[i]), bits(y[i])) << v.name << ": in place, runs of " << normal << " and " << odd << ", argument " << i;
+                    << v.name << ": runs of " << normal << " and " << odd << ", argument " << i << " 0x" << std::hex
+                    << bits(x[i]);
+                ASSERT_EQ(bits(in_place[i]), bits(y[i]))
+                    << v.name << ": in place, runs of " << normal << " and " << odd << ", argument " << i;
             }
         }
 }
@@ -161,8 +167,10 @@ void check_chunks_against_the_digest(Chosen chosen) {
         << "cannot read a complete digest file at " EXP2F_DIGEST_FILE;
     std::vector<Variant> checked;
     for (const Variant& v : variants())
-        if (v.vector && v.runs) checked.push_back(v);
-        else if (v.vector) std::printf("%s skipped: %s\n", v.name, v.why);
+        if (v.vector && v.runs)
+            checked.push_back(v);
+        else if (v.vector)
+            std::printf("%s skipped: %s\n", v.name, v.why);
     if (checked.empty()) GTEST_SKIP() << "no vectorised variant for this target";
 
     std::vector<std::atomic<unsigned>> bad_chunks(checked.size());
@@ -193,7 +201,8 @@ void check_chunks_against_the_digest(Chosen chosen) {
         }
     });
     for (std::size_t k = 0; k < checked.size(); ++k)
-        EXPECT_EQ(bad_chunks[k].load(), 0u) << checked[k].name << ": chunks of 2^20 patterns that differ from the model";
+        EXPECT_EQ(bad_chunks[k].load(), 0u)
+            << checked[k].name << ": chunks of 2^20 patterns that differ from the model";
 }
 
 // All 2^32 patterns.
@@ -210,7 +219,8 @@ TEST(BatchMainPathSample, EveryVectorVariantMatchesTheModelDigest) {
     check_chunks_against_the_digest([](unsigned c) {
         // The patterns without their sign: 2^-25 is 0x33000000, 126 is
         // 0x42FC0000, 128 is 0x43000000 and 150 is 0x43160000.
-        const std::uint32_t first = (c << exp2f_sweep::chunk_bits) & 0x7FFFFFFF, last = first + (exp2f_sweep::chunk_size - 1);
+        const std::uint32_t first = (c << exp2f_sweep::chunk_bits) & 0x7FFFFFFF,
+                            last = first + (exp2f_sweep::chunk_size - 1);
         const bool negative = c >= exp2f_sweep::chunk_count / 2;
         const std::uint32_t end = negative ? 0x43160000u : 0x43000000u;
         if (last < 0x33000000u || first > end) return false;
@@ -263,7 +273,7 @@ TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
     for (std::size_t i = 0; i < x.size(); ++i) want[i] = scalar(bits(x[i]));
     int tried = 0;
     for (const Mode& m : modes) {
-        if (m.flush && !EXP2F_TEST_CONTROL) continue;  // no flush control here
+        if (m.flush && !EXP2F_TEST_CONTROL) continue;                                 // no flush control here
         if (std::fesetround(m.round) != 0 || std::fegetround() != m.round) continue;  // not on this platform
 #if EXP2F_TEST_CONTROL
         const std::uint64_t saved = fp_control::get();
@@ -281,7 +291,8 @@ TEST_P(BatchVariant, RoundToNearestResultsInEveryModeAndTheModeRestored) {
         ++tried;
         EXPECT_EQ(round_after, m.round) << v.name << ", " << m.name << ": rounding mode not restored";
 #if EXP2F_TEST_CONTROL
-        EXPECT_EQ(after, before) << v.name << ", " << m.name << ": " << fp_control::name << " control bits not restored";
+        EXPECT_EQ(after, before) << v.name << ", " << m.name << ": " << fp_control::name
+                                 << " control bits not restored";
 #endif
         int differ = 0;
         for (std::size_t i = 0; i < x.size(); ++i)

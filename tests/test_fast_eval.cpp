@@ -55,7 +55,8 @@ TEST(FastEvaluation, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
             if (ulps >= 3.2) ++n_beyond;
             if (!fast_decides(ix, fast))
                 ++n_undecided;
-            else if (std::bit_cast<std::uint32_t>(rounded(ix, fast)) != std::bit_cast<std::uint32_t>(rounded(ix, exact)))
+            else if (std::bit_cast<std::uint32_t>(rounded(ix, fast)) !=
+                     std::bit_cast<std::uint32_t>(rounded(ix, exact)))
                 ++n_wrong;
         }
         undecided += n_undecided;

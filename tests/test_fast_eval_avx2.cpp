@@ -32,7 +32,8 @@ double exact_unrounded(float x) {
 
 TEST(FastEvaluationAvx2, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
     __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "this processor has no AVX2 and FMA: the variant cannot run here";
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
+        GTEST_SKIP() << "this processor has no AVX2 and FMA: the variant cannot run here";
     // The main path by the pattern without its sign, 0x33000001 up to
     // 0x42FC0000 (126) for both signs, in blocks of 16.
     constexpr std::uint32_t first = 0x33000000, end = exp2f_normal_limit + 1;
@@ -61,18 +62,21 @@ TEST(FastEvaluationAvx2, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
                 _mm256_store_pd(y + 8 * g, y0);
                 _mm256_store_pd(y + 8 * g + 4, y1);
                 const __m256i w = avx2_fma::near_boundary(y0, y1);
-                near |= avx2_fma::argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(w)))) << (8 * g);
+                near |= avx2_fma::argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(w))))
+                        << (8 * g);
             }
             for (std::uint32_t i = 0; i < step; ++i) {
                 const std::uint32_t ix = std::bit_cast<std::uint32_t>(x[i]);
-                if ((ix & 0x7FFFFFFF) <= exp2f_tiny || (ix & 0x7FFFFFFF) >= end) continue;  // not the main path, or not evaluated here
+                if ((ix & 0x7FFFFFFF) <= exp2f_tiny || (ix & 0x7FFFFFFF) >= end)
+                    continue;  // not the main path, or not evaluated here
                 const double exact = exact_unrounded(x[i]);
                 const double ulps = std::fabs(y[i] - exact) / std::ldexp(1.0, std::ilogb(y[i]) - 52);
                 if (ulps > most) most = ulps, at = ix;
                 if (ulps >= 4.6) ++n_beyond;
                 if (near >> i & 1)
                     ++n_flagged;
-                else if (std::bit_cast<std::uint32_t>(static_cast<float>(y[i])) != std::bit_cast<std::uint32_t>(exp2f_main_path(x[i])))
+                else if (std::bit_cast<std::uint32_t>(static_cast<float>(y[i])) !=
+                         std::bit_cast<std::uint32_t>(exp2f_main_path(x[i])))
                     ++n_wrong;
             }
         }
@@ -82,8 +86,9 @@ TEST(FastEvaluationAvx2, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
         const std::lock_guard<std::mutex> lock(m);
         if (most > largest) largest = most, largest_at = at;
     });
-    std::printf("%u arguments of the main path flagged for the exact steps; largest |y' - y| %.3f ulp(y'), at x = 0x%08x\n",
-                flagged.load(), largest, largest_at);
+    std::printf(
+        "%u arguments of the main path flagged for the exact steps; largest |y' - y| %.3f ulp(y'), at x = 0x%08x\n",
+        flagged.load(), largest, largest_at);
     EXPECT_EQ(beyond.load(), 0u) << "differences of 4.6 ulp or more: the error bound does not hold";
     EXPECT_EQ(wrong.load(), 0u) << "unflagged lanes whose narrowing differs from the exact steps'";
 }

@@ -140,9 +140,7 @@ const Mode modes[] = {
 };
 
 // Sets the rounding mode; false if this platform cannot.
-bool set_round(int mode) {
-    return mode >= 0 && std::fesetround(mode) == 0 && std::fegetround() == mode;
-}
+bool set_round(int mode) { return mode >= 0 && std::fesetround(mode) == 0 && std::fegetround() == mode; }
 
 // Whether this platform's arithmetic rounds in the mode set (software
 // floating point, as on armel, accepts the mode and rounds to nearest).
@@ -153,7 +151,8 @@ bool honours_rounding_mode() {
     if (!set_round(FE_DOWNWARD)) return false;
     volatile float down = one / three;
     std::fesetround(FE_TONEAREST);
-    return std::bit_cast<std::uint32_t>(static_cast<float>(up)) != std::bit_cast<std::uint32_t>(static_cast<float>(down));
+    return std::bit_cast<std::uint32_t>(static_cast<float>(up)) !=
+           std::bit_cast<std::uint32_t>(static_cast<float>(down));
 }
 
 TEST(Fenv, RaisedFlagsStayRaised) {
@@ -221,8 +220,8 @@ TEST(Fenv, DirectedRoundingResults) {
         {0x7F7FFFFF, {0x7F800000, 0x7F800000, 0x7F7FFFFF, 0x7F7FFFFF}, "largest finite"},
         {0xC3160000, {0x00000000, 0x00000001, 0x00000000, 0x00000000}, "-150: 2^-100 * 2^-100"},
         {0xFF7FFFFF, {0x00000000, 0x00000001, 0x00000000, 0x00000000}, "most negative finite"},
-        // The main path's one rounding: in the mode where it is a binary64
-        // to binary32 conversion, to nearest where it is integer arithmetic.
+    // The main path's one rounding: in the mode where it is a binary64
+    // to binary32 conversion, to nearest where it is integer arithmetic.
 #if EXP2F_TEST_INTEGER_MAIN_PATH
         {0xC3158000, {0x00000001, 0x00000001, 0x00000001, 0x00000001}, "-149.5: rounded by integer arithmetic"},
 #else
@@ -263,8 +262,8 @@ TEST(Fenv, DirectedRoundingResults) {
             if (nearest[k] >= 0x7F800000 || ys[k] >= 0x7F800000) continue;
             const std::uint32_t d = ys[k] > nearest[k] ? ys[k] - nearest[k] : nearest[k] - ys[k];
             if (d > 1 && far++ < 10)
-                ADD_FAILURE() << m.name << ": exp2f(" << hex(xs[k]) << ") = " << hex(ys[k])
-                              << ", to nearest " << hex(nearest[k]);
+                ADD_FAILURE() << m.name << ": exp2f(" << hex(xs[k]) << ") = " << hex(ys[k]) << ", to nearest "
+                              << hex(nearest[k]);
         }
         EXPECT_EQ(far, 0) << m.name;
     }
@@ -273,7 +272,8 @@ TEST(Fenv, DirectedRoundingResults) {
 #if EXP2F_HAVE_MXCSR || EXP2F_HAVE_FPCR_FZ
 // exp2f over xs with the given control bits set too (fp_control.h), and
 // the flags of each call.
-std::vector<std::uint32_t> results_with(std::uint64_t bits, const std::vector<std::uint32_t>& xs, std::vector<int>* flags) {
+std::vector<std::uint32_t> results_with(std::uint64_t bits, const std::vector<std::uint32_t>& xs,
+                                        std::vector<int>* flags) {
     const std::uint64_t saved = fp_control::get();
     fp_control::set(saved | bits);
     std::vector<std::uint32_t> ys;
@@ -308,7 +308,8 @@ int expect_same_bits(std::uint64_t bits, const char* what) {
         }
         if (want[k] != 0 && want[k] < 0x00800000) ++subnormal;
         if (got[k] != want[k] && wrong++ < 10)
-            ADD_FAILURE() << what << ": exp2f(" << hex(xs[k]) << ") = " << hex(got[k]) << ", without it " << hex(want[k]);
+            ADD_FAILURE() << what << ": exp2f(" << hex(xs[k]) << ") = " << hex(got[k]) << ", without it "
+                          << hex(want[k]);
     }
     EXPECT_EQ(wrong, 0) << what;
     return subnormal;

@@ -35,8 +35,7 @@ std::uint64_t r_times_2_62(float x) {
 }
 
 TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchTheFloatingPointSteps) {
-    std::atomic<std::uint64_t> arguments{0}, undecided{0}, undecided_subnormal{0}, beyond_bound{0},
-        exact_wrong{0};
+    std::atomic<std::uint64_t> arguments{0}, undecided{0}, undecided_subnormal{0}, beyond_bound{0}, exact_wrong{0};
     std::atomic<std::uint64_t> largest_error{0};
     std::atomic<std::uint32_t> first_beyond{0}, first_wrong{0};
     exp2f_sweep::for_each_chunk(0, exp2f_sweep::chunk_count, exp2f_sweep::default_threads(), [&](unsigned c) {
@@ -68,14 +67,14 @@ TEST(IntegerEvaluation, FixedPointWithinItsBoundAndExactStepsMatchTheFloatingPoi
         undecided_subnormal += n_und_sub;
         beyond_bound += n_beyond;
         exact_wrong += n_wrong;
-        for (std::uint64_t w = largest_error; worst > w && !largest_error.compare_exchange_weak(w, worst);) {
-        }
+        for (std::uint64_t w = largest_error; worst > w && !largest_error.compare_exchange_weak(w, worst);) {}
     });
-    std::printf("main path: %llu arguments; fixed point undecided for %llu (%llu with x < -126); "
-                "largest |n - r 2^62| = %llu (bound 2^27 = 134217728)\n",
-                static_cast<unsigned long long>(arguments.load()), static_cast<unsigned long long>(undecided.load()),
-                static_cast<unsigned long long>(undecided_subnormal.load()),
-                static_cast<unsigned long long>(largest_error.load()));
+    std::printf(
+        "main path: %llu arguments; fixed point undecided for %llu (%llu with x < -126); "
+        "largest |n - r 2^62| = %llu (bound 2^27 = 134217728)\n",
+        static_cast<unsigned long long>(arguments.load()), static_cast<unsigned long long>(undecided.load()),
+        static_cast<unsigned long long>(undecided_subnormal.load()),
+        static_cast<unsigned long long>(largest_error.load()));
     EXPECT_EQ(arguments.load(), 538312702u);
     EXPECT_EQ(beyond_bound.load(), 0u) << "first at 0x" << std::hex << first_beyond.load();
     EXPECT_EQ(exact_wrong.load(), 0u) << "first at 0x" << std::hex << first_wrong.load();
@@ -104,8 +103,8 @@ TEST(IntegerEvaluation, ReductionInBinary32EqualsTheReductionOnTheFields) {
 // 2^30, 0 <= b < 2^27, or b < 2^16 for mulhi16; the others: any words), at the ends of the ranges
 // and for a million pseudo-random pairs.
 TEST(IntegerEvaluation, ProductsFromSixteenBitHalvesAreExact) {
-    const std::int32_t a_edges[] = {-(1 << 30), -(1 << 30) + 1, -65537, -65536, -65535, -1, 0, 1, 65535,
-                                    65536, (1 << 30) - 1, 1 << 30};
+    const std::int32_t a_edges[] = {-(1 << 30), -(1 << 30) + 1, -65537, -65536,        -65535, -1, 0,
+                                    1,          65535,          65536,  (1 << 30) - 1, 1 << 30};
     const std::int32_t b_edges[] = {0, 1, 65535, 65536, 65537, (1 << 27) - 65536, (1 << 27) - 1};
     const std::int32_t word_edges[] = {INT32_MIN, INT32_MIN + 1, -65536, -1, 0, 1, 65535, 65536, INT32_MAX};
     int failures = 0;

@@ -59,8 +59,7 @@ int main() {
     int checks = 0;
     for (const exp2f_edge::Case& c : exp2f_edge::cases) {
         const uint32_t got = call(c.x);
-        check(c.want == exp2f_edge::any_quiet_nan ? exp2f_edge::is_quiet_nan(got) : got == c.want,
-              c.what, c.x, got);
+        check(c.want == exp2f_edge::any_quiet_nan ? exp2f_edge::is_quiet_nan(got) : got == c.want, c.what, c.x, got);
         ++checks;
     }
     for (int n = -149; n <= 127; ++n) {
@@ -77,7 +76,7 @@ int main() {
         const uint64_t d = exp2f_sweep::digest_range(call, s.first, s.count, s.stride);
         const bool ok = d == s.digest;
         printf("%s %s: %" PRIu32 " patterns from 0x%08" PRIx32 " step %" PRIu32 ", digest %016llx\n",
-                    ok ? "ok  " : "FAIL", s.what, s.count, s.first, s.stride, static_cast<unsigned long long>(d));
+               ok ? "ok  " : "FAIL", s.what, s.count, s.first, s.stride, static_cast<unsigned long long>(d));
         if (!ok) {
             printf("     the model's digest is %016llx\n", static_cast<unsigned long long>(s.digest));
             ++failures;

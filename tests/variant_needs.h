@@ -23,7 +23,8 @@ inline const char* variant_cannot_run_here() {
 #elif defined(__x86_64__) && EXP2F_TEST_NEEDS == 2
     exp2f_cpu::init();
     if (!exp2f_cpu::runs_exp2f_fast_avx512())
-        return "this processor has no AVX-512F and DQ: the fast evaluation's AVX-512 build cannot run here, and exp2f never selects it";
+        return "this processor has no AVX-512F and DQ: the fast evaluation's AVX-512 build cannot run here, and exp2f "
+               "never selects it";
 #endif
     return nullptr;
 }

@@ -27,7 +27,12 @@
 namespace exp2f_accuracy {
 
 const char* const row_names[row_count] = {
-    "NaN", "+inf", "-inf", "+0 and -0", "overflow: finite x >= 128", "underflow: x <= -150",
+    "NaN",
+    "+inf",
+    "-inf",
+    "+0 and -0",
+    "overflow: finite x >= 128",
+    "underflow: x <= -150",
     "subnormal results: -150 < x < -126",
 };
 
@@ -107,9 +112,7 @@ struct Partial {
     std::unique_ptr<exp2f_exact::Mpfr> mp = std::make_unique<exp2f_exact::Mpfr>();
 };
 
-std::uint32_t call(Fn f, std::uint32_t x) {
-    return std::bit_cast<std::uint32_t>(f(std::bit_cast<float>(x)));
-}
+std::uint32_t call(Fn f, std::uint32_t x) { return std::bit_cast<std::uint32_t>(f(std::bit_cast<float>(x))); }
 
 void run_span(Partial& p, const std::vector<Function>& functions, const Options& o, std::uint32_t first,
               std::uint64_t n) {
@@ -340,9 +343,7 @@ std::string json_string(const std::string& s) {
 }
 
 std::string json_bits(std::uint32_t b) { return fmt("\"0x%08x\"", b); }
-std::string json_hex_float(std::uint32_t b) {
-    return fmt("\"%a\"", static_cast<double>(std::bit_cast<float>(b)));
-}
+std::string json_hex_float(std::uint32_t b) { return fmt("\"%a\"", static_cast<double>(std::bit_cast<float>(b))); }
 
 }  // namespace
 
@@ -360,12 +361,9 @@ std::string text_report(const Report& r, const std::vector<Function>& fns) {
         s += line + "\n";
     };
     row("", [&](std::size_t f) { return fns[f].name; });
-    row("not correctly rounded", [&](std::size_t f) {
-        return fmt("%llu", ull(r.functions[f].not_correctly_rounded));
-    });
-    row("largest error (ulps)", [&](std::size_t f) {
-        return r.functions[f].largest.found ? r.functions[f].largest.ulps : std::string("-");
-    });
+    row("not correctly rounded", [&](std::size_t f) { return fmt("%llu", ull(r.functions[f].not_correctly_rounded)); });
+    row("largest error (ulps)",
+        [&](std::size_t f) { return r.functions[f].largest.found ? r.functions[f].largest.ulps : std::string("-"); });
     s += fmt("\nerrors of the %llu results for finite x < 128:\n", ull(r.measured));
     for (int b = 0; b < bucket_count; ++b)
         row("  " + bucket_label(b), [&](std::size_t f) { return fmt("%llu", ull(r.functions[f].buckets[b])); });
@@ -381,9 +379,9 @@ std::string text_report(const Report& r, const std::vector<Function>& fns) {
                  exp2f_cli::bits_and_hex_float(l.x).c_str());
         s += fmt("    result %s, correctly rounded %s", exp2f_cli::bits_and_hex_float(l.y).c_str(),
                  exp2f_cli::bits_and_hex_float(l.rounded).c_str());
-        s += l.inputs > 1 ? fmt("; the same error at %s%llu inputs\n", l.inputs_at_least ? "at least " : "",
-                                ull(l.inputs))
-                          : "\n";
+        s += l.inputs > 1
+                 ? fmt("; the same error at %s%llu inputs\n", l.inputs_at_least ? "at least " : "", ull(l.inputs))
+                 : "\n";
     }
 
     if (std::any_of(std::begin(r.row_inputs), std::end(r.row_inputs), [](std::uint64_t n) { return n > 0; }))
@@ -403,8 +401,8 @@ std::string text_report(const Report& r, const std::vector<Function>& fns) {
         s += line + "\n";
     }
     if (nf >= 2)
-        s += fmt("\ninputs on which %s and %s differ (NaNs alike): %llu\n", fns[0].name.c_str(),
-                 fns[1].name.c_str(), ull(r.differing));
+        s += fmt("\ninputs on which %s and %s differ (NaNs alike): %llu\n", fns[0].name.c_str(), fns[1].name.c_str(),
+                 ull(r.differing));
     return s;
 }
 
@@ -564,8 +562,7 @@ int main(int argc, char** argv) {
             fns.push_back({platform, reinterpret_cast<Fn>(sym)});
         }
     }
-    if (fns.size() < 2)
-        std::fprintf(stderr, "exp2f accuracy: no exp2f in libm.so.6; reporting this library alone\n");
+    if (fns.size() < 2) std::fprintf(stderr, "exp2f accuracy: no exp2f in libm.so.6; reporting this library alone\n");
 
     Report r;
     {

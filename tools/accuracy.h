@@ -61,8 +61,8 @@ struct Report {
     std::uint64_t inputs = 0, measured = 0;  // all; finite x < 128
     std::uint64_t row_inputs[row_count] = {};
     std::vector<FunctionReport> functions;
-    std::uint64_t differing = 0;   // inputs where the first two functions differ (NaNs folded)
-    std::uint64_t slow_inputs = 0; // inputs on which MPFR was needed
+    std::uint64_t differing = 0;    // inputs where the first two functions differ (NaNs folded)
+    std::uint64_t slow_inputs = 0;  // inputs on which MPFR was needed
     double seconds = 0;
 };
 

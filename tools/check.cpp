@@ -18,15 +18,14 @@ namespace exp2f_check {
 
 using namespace exp2f_sweep;
 
-Result by_digest(Bits f, Bits model, unsigned first_chunk, unsigned end_chunk, unsigned threads,
-                 Progress* progress) {
+Result by_digest(Bits f, Bits model, unsigned first_chunk, unsigned end_chunk, unsigned threads, Progress* progress) {
     Result r;
     std::vector<std::uint64_t> got(chunk_count);
-    for_each_chunk(first_chunk, end_chunk, threads,
-                   [&](unsigned c) { got[c] = digest_range(f, c * chunk_size, chunk_size); },
-                   [&](unsigned) {
-                       if (progress) progress->advance(chunk_size);
-                   });
+    for_each_chunk(
+        first_chunk, end_chunk, threads, [&](unsigned c) { got[c] = digest_range(f, c * chunk_size, chunk_size); },
+        [&](unsigned) {
+            if (progress) progress->advance(chunk_size);
+        });
     r.inputs = std::uint64_t{end_chunk - first_chunk} * chunk_size;
     for (unsigned c = first_chunk; c < end_chunk; ++c)
         if (got[c] != model_digest[c]) r.bad_chunks.push_back(c);
@@ -37,8 +36,7 @@ Result by_digest(Bits f, Bits model, unsigned first_chunk, unsigned end_chunk, u
     return r;
 }
 
-Result by_model(Bits f, Bits model, std::uint64_t first, std::uint64_t end, unsigned threads,
-                Progress* progress) {
+Result by_model(Bits f, Bits model, std::uint64_t first, std::uint64_t end, unsigned threads, Progress* progress) {
     Result r;
     r.inputs = end - first;
     if (end <= first) return r;
@@ -49,8 +47,8 @@ Result by_model(Bits f, Bits model, std::uint64_t first, std::uint64_t end, unsi
         const std::uint64_t lo = std::max<std::uint64_t>(first, std::uint64_t{c} << chunk_bits);
         const std::uint64_t hi = std::min<std::uint64_t>(end, std::uint64_t{c + 1} << chunk_bits);
         std::vector<Difference> found;
-        const std::uint64_t n = find_differences(f, model, static_cast<std::uint32_t>(lo), hi - lo, found,
-                                                 shown_differences);
+        const std::uint64_t n =
+            find_differences(f, model, static_cast<std::uint32_t>(lo), hi - lo, found, shown_differences);
         if (progress) progress->advance(hi - lo);
         std::lock_guard<std::mutex> lock(m);
         r.differing += n;
@@ -137,14 +135,17 @@ int main(int argc, char** argv) {
     std::string out;
     char line[512];
     const bool all = first == 0 && end == (1ull << 32);
-    const std::string what = (all ? "all " : "") + std::to_string(r.inputs) + " inputs" +
-                             (all ? "" : " (patterns " + exp2f_cli::bits_and_hex_float(static_cast<std::uint32_t>(first)) +
-                                             " to " + exp2f_cli::bits_and_hex_float(static_cast<std::uint32_t>(end - 1)) + ")");
+    const std::string what =
+        (all ? "all " : "") + std::to_string(r.inputs) + " inputs" +
+        (all ? ""
+             : " (patterns " + exp2f_cli::bits_and_hex_float(static_cast<std::uint32_t>(first)) + " to " +
+                   exp2f_cli::bits_and_hex_float(static_cast<std::uint32_t>(end - 1)) + ")");
     const char* how = use_model ? "compared point by point with the model run here"
                                 : "compared through the model's digests of chunks of 2^20 inputs";
     const bool ok = use_model ? r.differing == 0 : r.bad_chunks.empty();
     if (ok) {
-        std::snprintf(line, sizeof line, "exp2f check: OK, %s give the reference model's results\n  (%s; %.1f s, %u threads)\n",
+        std::snprintf(line, sizeof line,
+                      "exp2f check: OK, %s give the reference model's results\n  (%s; %.1f s, %u threads)\n",
                       what.c_str(), how, secs, threads);
         out += line;
     } else {
@@ -152,15 +153,16 @@ int main(int argc, char** argv) {
             std::snprintf(line, sizeof line, "exp2f check: FAILED, %llu of %s differ from the reference model\n",
                           ull(r.differing), what.c_str());
         else
-            std::snprintf(line, sizeof line, "exp2f check: FAILED, %zu of the %llu chunks of 2^20 of %s differ from the reference model's digests\n",
-                          r.bad_chunks.size(), ull(r.inputs >> chunk_bits), what.c_str());
+            std::snprintf(
+                line, sizeof line,
+                "exp2f check: FAILED, %zu of the %llu chunks of 2^20 of %s differ from the reference model's digests\n",
+                r.bad_chunks.size(), ull(r.inputs >> chunk_bits), what.c_str());
         out += line;
         out += "first differing inputs:\n";
         for (const Difference& d : r.first) {
             char buf[256];
-            std::snprintf(buf, sizeof buf, "  x %s library %s model %s\n",
-                          exp2f_cli::bits_and_hex_float(d.x).c_str(), exp2f_cli::bits_and_hex_float(d.got).c_str(),
-                          exp2f_cli::bits_and_hex_float(d.want).c_str());
+            std::snprintf(buf, sizeof buf, "  x %s library %s model %s\n", exp2f_cli::bits_and_hex_float(d.x).c_str(),
+                          exp2f_cli::bits_and_hex_float(d.got).c_str(), exp2f_cli::bits_and_hex_float(d.want).c_str());
             out += buf;
         }
     }

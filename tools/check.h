@@ -21,19 +21,17 @@ extern const std::uint64_t model_digest_total;
 
 struct Result {
     std::uint64_t inputs = 0;
-    std::vector<unsigned> bad_chunks;                 // digest mode: chunks that differ
-    std::uint64_t differing = 0;                      // model mode: inputs that differ
-    std::vector<exp2f_sweep::Difference> first;      // the first differing inputs, in order
+    std::vector<unsigned> bad_chunks;            // digest mode: chunks that differ
+    std::uint64_t differing = 0;                 // model mode: inputs that differ
+    std::vector<exp2f_sweep::Difference> first;  // the first differing inputs, in order
 };
 
 constexpr std::size_t shown_differences = 20;
 
 // f's digests of chunks [first_chunk, end_chunk) against the model's; the
 // first differing inputs of the differing chunks, found with `model`.
-Result by_digest(Bits f, Bits model, unsigned first_chunk, unsigned end_chunk, unsigned threads,
-                 Progress* progress);
+Result by_digest(Bits f, Bits model, unsigned first_chunk, unsigned end_chunk, unsigned threads, Progress* progress);
 // f against `model` on every pattern of [first, end).
-Result by_model(Bits f, Bits model, std::uint64_t first, std::uint64_t end, unsigned threads,
-                Progress* progress);
+Result by_model(Bits f, Bits model, std::uint64_t first, std::uint64_t end, unsigned threads, Progress* progress);
 
 }  // namespace exp2f_check

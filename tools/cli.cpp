@@ -17,9 +17,7 @@ namespace exp2f_cli {
 namespace {
 
 // "exp2f accuracy", or "exp2f" for the evaluation.
-std::string program(const char* command) {
-    return *command ? std::string("exp2f ") + command : std::string("exp2f");
-}
+std::string program(const char* command) { return *command ? std::string("exp2f ") + command : std::string("exp2f"); }
 
 const Option* find(const std::vector<Option>& options, std::string_view name) {
     for (const Option& o : options)
@@ -47,8 +45,7 @@ int parse(const Command& c, int argc, char** argv) {
         if (option_like && (builtin || o)) {
             const bool takes_value = o && o->value_name;
             if (!takes_value && eq != std::string_view::npos) return usage_error(c.name, name + " takes no value");
-            if (name == "--version")
-                return write_stdout(c.name, "exp2f " EXP2F_VERSION "\n", "the version") ? 0 : 1;
+            if (name == "--version") return write_stdout(c.name, "exp2f " EXP2F_VERSION "\n", "the version") ? 0 : 1;
             if (builtin) return write_stdout(c.name, c.help, "the help") ? 0 : 1;
             if (!takes_value) {
                 o->set(nullptr);  // a flag

@@ -71,8 +71,8 @@ inline DD add(DD a, DD b) {
 }
 
 struct Tables {
-    DD pow2[256];  // 2^(i/256)
-    DD coef[5];    // (ln 2)^k / k!, k = 0 .. 4
+    DD pow2[256];    // 2^(i/256)
+    DD coef[5];      // (ln 2)^k / k!, k = 0 .. 4
     double tail[5];  // k = 5 .. 9
     Tables() {
         mpfr_t v, w;
@@ -118,9 +118,7 @@ bool is_nan_or_inf(std::uint32_t y) { return (y & 0x7F800000u) == 0x7F800000u; }
 
 }  // namespace
 
-int binade(std::uint32_t x) {
-    return static_cast<int>(std::floor(static_cast<double>(std::bit_cast<float>(x))));
-}
+int binade(std::uint32_t x) { return static_cast<int>(std::floor(static_cast<double>(std::bit_cast<float>(x)))); }
 
 int ulp_exponent(std::uint32_t x) {
     const double xd = std::bit_cast<float>(x);

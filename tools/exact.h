@@ -27,8 +27,8 @@ struct Bound {
     const char* text;
 };
 inline constexpr Bound bucket_bounds[] = {
-    {1, 2, "0.5"},    {5001, 10000, "0.5001"}, {501, 1000, "0.501"}, {51, 100, "0.51"},
-    {6, 10, "0.6"},   {1, 1, "1"},             {2, 1, "2"},
+    {1, 2, "0.5"}, {5001, 10000, "0.5001"}, {501, 1000, "0.501"}, {51, 100, "0.51"}, {6, 10, "0.6"}, {1, 1, "1"},
+    {2, 1, "2"},
 };
 inline constexpr int bound_count = sizeof bucket_bounds / sizeof bucket_bounds[0];
 inline constexpr int bucket_count = bound_count + 1;

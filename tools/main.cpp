@@ -95,7 +95,8 @@ int evaluate(int argc, char** argv) {
     const exp2f_cli::Command command{
         "",
         usage_text,
-        {{"--bits", "-b", nullptr, [&](const char*) {
+        {{"--bits", "-b", nullptr,
+          [&](const char*) {
               bits_mode = true;
               return true;
           }}},

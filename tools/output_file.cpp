@@ -21,7 +21,7 @@ struct Target {
     Kind kind = Kind::file;
     std::string path;     // a file's own name, its links followed
     bool exists = false;  // a regular file that is replaced
-    struct stat st{};     // its status, if it exists
+    struct stat st {};    // its status, if it exists
     int fd = -1;          // for Kind::descriptor: stdout or stderr
 };
 
@@ -84,12 +84,12 @@ std::string resolve(const std::string& name, Target& t) {
         t.fd = STDOUT_FILENO;
         return {};
     }
-    struct stat st{};
+    struct stat st {};
     if (stat(name.c_str(), &st) != 0) {
         if (errno != ENOENT) return reason(errno);
         // A new file, or a dangling link's target.
         std::string path;
-        struct stat end{};
+        struct stat end {};
         bool found = false;
         if (std::string why = follow_links(name, path, end, found); !why.empty()) return why;
         if (found) return reason(ENOENT);  // changed meanwhile
@@ -103,7 +103,7 @@ std::string resolve(const std::string& name, Target& t) {
     // link to it, the file that stdout was redirected to): written through
     // the descriptor, after what went there before.
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-        struct stat out{};
+        struct stat out {};
         if (fstat(fd, &out) == 0 && same_file(out, st)) {
             t.kind = Kind::descriptor;
             t.fd = fd;
@@ -119,7 +119,7 @@ std::string resolve(const std::string& name, Target& t) {
     }
     if (!S_ISREG(st.st_mode)) return "not a file, a FIFO or a device";
     std::string path;
-    struct stat end{};
+    struct stat end {};
     bool found = false;
     if (std::string why = follow_links(name, path, end, found); !why.empty()) return why;
     // A link that the system follows to a file by other means than its

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 Progress::Progress(std::string label, std::uint64_t total, bool enabled)
-    : label_(std::move(label)), total_(total ? total : 1), enabled_(enabled),
-      tty_(enabled && isatty(STDERR_FILENO)), start_(std::chrono::steady_clock::now()) {
+    : label_(std::move(label)),
+      total_(total ? total : 1),
+      enabled_(enabled),
+      tty_(enabled && isatty(STDERR_FILENO)),
+      start_(std::chrono::steady_clock::now()) {
     if (tty_) {
         redraw_ = std::thread([this] {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -34,8 +37,7 @@ void Progress::advance(std::uint64_t n) {
     if (quarter > quarters_shown_) {
         quarters_shown_ = quarter;
         std::fprintf(stderr, "%s: %u%% (%llu of %llu) after %.1f s\n", label_.c_str(), quarter * 25,
-                     static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_),
-                     seconds());
+                     static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_), seconds());
     }
 }
 
@@ -58,8 +60,8 @@ void Progress::draw(bool final) {
     const double rate = secs > 0 ? static_cast<double>(done) / secs : 0;
     if (!tty_) {
         if (final)
-            std::fprintf(stderr, "%s: done, %llu in %.1f s\n", label_.c_str(),
-                         static_cast<unsigned long long>(done), secs);
+            std::fprintf(stderr, "%s: done, %llu in %.1f s\n", label_.c_str(), static_cast<unsigned long long>(done),
+                         secs);
         return;
     }
     constexpr int width = 30;
@@ -73,8 +75,8 @@ void Progress::draw(bool final) {
         const auto s = static_cast<long long>(static_cast<double>(total_ - done) / rate + 0.5);
         std::snprintf(left, sizeof left, ", %lld:%02lld left", s / 60, s % 60);
     }
-    std::fprintf(stderr, "\r%s [%s] %5.1f%%  %.1f M/s  %.1f s%s\033[K", label_.c_str(), bar,
-                 share * 100, rate / 1e6, secs, left);
+    std::fprintf(stderr, "\r%s [%s] %5.1f%%  %.1f M/s  %.1f s%s\033[K", label_.c_str(), bar, share * 100, rate / 1e6,
+                 secs, left);
     if (final) std::fputc('\n', stderr);
     std::fflush(stderr);
 }

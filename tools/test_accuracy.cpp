@@ -182,7 +182,8 @@ std::uint32_t library_with_a_fault(std::uint32_t x) { return x == 0x3F000000u ? 
 // digests and names it, with the model's result beside it.
 TEST(Check, DigestsFindOneWrongResult) {
     const unsigned chunk = 0x3F000000u >> exp2f_sweep::chunk_bits;
-    const exp2f_check::Result ok = exp2f_check::by_digest(library, exp2f_model::exp2f_bits, chunk - 1, chunk + 2, 2, nullptr);
+    const exp2f_check::Result ok =
+        exp2f_check::by_digest(library, exp2f_model::exp2f_bits, chunk - 1, chunk + 2, 2, nullptr);
     EXPECT_TRUE(ok.bad_chunks.empty());
     const exp2f_check::Result bad =
         exp2f_check::by_digest(library_with_a_fault, exp2f_model::exp2f_bits, chunk - 1, chunk + 2, 2, nullptr);
@@ -192,8 +193,8 @@ TEST(Check, DigestsFindOneWrongResult) {
     EXPECT_EQ(bad.first[0].got, 0x3FB504F4u);
     EXPECT_EQ(bad.first[0].want, 0x3FB504F3u);
 
-    const exp2f_check::Result model = exp2f_check::by_model(library_with_a_fault, exp2f_model::exp2f_bits,
-                                                            0x3EFFFF00u, 0x3F000100u, 2, nullptr);
+    const exp2f_check::Result model =
+        exp2f_check::by_model(library_with_a_fault, exp2f_model::exp2f_bits, 0x3EFFFF00u, 0x3F000100u, 2, nullptr);
     EXPECT_EQ(model.differing, 1u);
     ASSERT_EQ(model.first.size(), 1u);
     EXPECT_EQ(model.first[0].x, 0x3F000000u);

@@ -17,15 +17,24 @@
 using Fn = void (*)(float*, const float*, size_t);
 using Vec8 = __m256 (*)(__m256);
 Vec8 mv = (Vec8)dlsym(dlopen("libmvec.so.1", RTLD_NOW), "_ZGVdN8v_exp2f");
-__attribute__((target("avx2"), noinline)) void libmvec8(float* y, const float* x, size_t n) { for (size_t i = 0; i < n; i += 8) _mm256_storeu_ps(y + i, mv(_mm256_loadu_ps(x + i))); }
-static double now() { timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec * 1e9 + t.tv_nsec; }
+__attribute__((target("avx2"), noinline)) void libmvec8(float* y, const float* x, size_t n) {
+    for (size_t i = 0; i < n; i += 8) _mm256_storeu_ps(y + i, mv(_mm256_loadu_ps(x + i)));
+}
+static double now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e9 + t.tv_nsec;
+}
 std::vector<float> args(int r) {
     std::mt19937 rng(12345);
     float lo = r == 0 ? -1 : r == 2 ? -150 : -20, hi = r == 0 ? 1 : r == 2 ? -126 : 20;
     std::uniform_real_distribution<float> d(lo, hi);
     const float sp[] = {NAN, INFINITY, -INFINITY, 1000.0f, -1000.0f, 0.0f, 0x1p-30f, 128.0f};
     std::vector<float> v(4096);
-    for (auto& x : v) { x = d(rng); if (r == 3 && rng() % 8 == 0) x = sp[rng() % 8]; }
+    for (auto& x : v) {
+        x = d(rng);
+        if (r == 3 && rng() % 8 == 0) x = sp[rng() % 8];
+    }
     return v;
 }
 int main(int argc, char** argv) {
@@ -34,10 +43,16 @@ int main(int argc, char** argv) {
     const char* rn[] = {"[-1,1]", "[-20,20]", "[-150,-126]", "mix"};
     int reps = argc > 1 ? atoi(argv[1]) : 3000;
     for (int r = 0; r < 4; ++r) {
-        auto x = args(r); std::vector<float> y(4096);
+        auto x = args(r);
+        std::vector<float> y(4096);
         double best[3] = {1e30, 1e30, 1e30};
         for (int k = 0; k < reps; ++k)
-            for (int j = 0; j < 3; ++j) { double t = now(); f[j](y.data(), x.data(), 4096); t = now() - t; best[j] = std::min(best[j], t); }
+            for (int j = 0; j < 3; ++j) {
+                double t = now();
+                f[j](y.data(), x.data(), 4096);
+                t = now() - t;
+                best[j] = std::min(best[j], t);
+            }
         printf("%-12s", rn[r]);
         for (int j = 0; j < 3; ++j) printf(" %s %.3f", names[j], best[j] / 4096);
         printf("  avx2/avx2_fma %.3f  libmvec8/avx2_fma %.3f\n", best[1] / best[0], best[2] / best[0]);

@@ -13,8 +13,9 @@ extern const float TH[16], TL[16];
 extern void slow(float*, const float*, unsigned);
 void b32_16(float* y, const float* x, std::size_t n) {
     const __m512 th_t = _mm512_loadu_ps(TH), tl_t = _mm512_loadu_ps(TL);
-    const __m512 shift = _mm512_set1_ps(0x1.8p19f), c1 = _mm512_set1_ps(0x1.62e43p-1f), c2 = _mm512_set1_ps(0x1.ebfbep-3f),
-                 c3 = _mm512_set1_ps(0x1.c6b348p-5f), c4 = _mm512_set1_ps(0x1.3b2c9cp-7f), D = _mm512_set1_ps(0x1p-34f);
+    const __m512 shift = _mm512_set1_ps(0x1.8p19f), c1 = _mm512_set1_ps(0x1.62e43p-1f),
+                 c2 = _mm512_set1_ps(0x1.ebfbep-3f), c3 = _mm512_set1_ps(0x1.c6b348p-5f),
+                 c4 = _mm512_set1_ps(0x1.3b2c9cp-7f), D = _mm512_set1_ps(0x1p-34f);
     for (std::size_t i = 0; i + 16 <= n; i += 16) {
         const __m512 xs = _mm512_loadu_ps(x + i);
         const __m512 t = _mm512_add_ps(xs, shift);
@@ -32,9 +33,12 @@ void b32_16(float* y, const float* x, std::size_t n) {
         // 2^k into the exponent field: bits 4-11 of m to bits 23-30.
         const __m512i k = _mm512_slli_epi32(_mm512_srai_epi32(_mm512_slli_epi32(tb, 16), 20), 23);
         const __m512 r = _mm512_castsi512_ps(_mm512_add_epi32(_mm512_castps_si512(rp), k));
-        const __mmask16 normal = _mm512_cmp_epu32_mask(_mm512_and_si512(_mm512_castps_si512(xs), _mm512_set1_epi32(0x7FFFFFFF)), _mm512_set1_epi32(0x42FC0001), _MM_CMPINT_LT);
+        const __mmask16 normal =
+            _mm512_cmp_epu32_mask(_mm512_and_si512(_mm512_castps_si512(xs), _mm512_set1_epi32(0x7FFFFFFF)),
+                                  _mm512_set1_epi32(0x42FC0001), _MM_CMPINT_LT);
         const __mmask16 ok = _mm512_mask_cmp_ps_mask(normal, rp, rm, _CMP_EQ_OQ);
         _mm512_storeu_ps(y + i, r);
-        if (ok != 0xFFFF) [[unlikely]] slow(y + i, x + i, ok);
+        if (ok != 0xFFFF) [[unlikely]]
+            slow(y + i, x + i, ok);
     }
 }

@@ -73,7 +73,7 @@ enum { PART = 256 };
  * without it (0), or none has run yet (-1). */
 static int loop_held_gil = -1;
 
-static uint32_t bits_of(const float *x) {
+static uint32_t bits_of(const float* x) {
     uint32_t u;
     memcpy(&u, x, sizeof u);
     return u;
@@ -97,7 +97,7 @@ static uint32_t bits_of(const float *x) {
  * a >= 0x42FC0000.  It runs on every block: unrolled four times, its
  * loop spends its time on the loads rather than on the loop's counting. */
 EXP2F_PY_CLONES
-static int any_flagging(const float *x, npy_intp n) {
+static int any_flagging(const float* x, npy_intp n) {
     uint32_t any = 0;
 #pragma GCC unroll 4
     for (npy_intp i = 0; i < n; ++i) any |= (bits_of(x + i) & 0x7FFFFFFFu) + (0x80000000u - 0x42FC0000u);
@@ -111,7 +111,7 @@ static int any_flagging(const float *x, npy_intp n) {
  * positive NaNs are those above 0x42FFFFFF; with the sign bit flipped the
  * negative NaNs are those above 0x7F800000 and no other pattern is. */
 EXP2F_PY_CLONES
-static int any_overflowing_or_nan(const float *x, npy_intp n) {
+static int any_overflowing_or_nan(const float* x, npy_intp n) {
     uint32_t any = 0;
     for (npy_intp i = 0; i < n; ++i) {
         const uint32_t u = bits_of(x + i);
@@ -138,7 +138,7 @@ static const uint32_t range_length[RANGES] = {
 };
 
 EXP2F_PY_CLONES
-static void least_offsets(const float *x, npy_intp n, uint32_t least[RANGES]) {
+static void least_offsets(const float* x, npy_intp n, uint32_t least[RANGES]) {
     uint32_t l0 = 0xFFFFFFFFu, l1 = 0xFFFFFFFFu, l2 = 0xFFFFFFFFu, l3 = 0xFFFFFFFFu;
     for (npy_intp i = 0; i < n; ++i) {
         const uint32_t u = bits_of(x + i);
@@ -162,7 +162,7 @@ enum { REPORTED = FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID };
  * table at the top.  Flags already in `raised` are not looked for again:
  * once underflow is in, a block needs only the look for overflow and
  * NaNs, and once all three are in, none. */
-static int flags_of_block(const float *x, npy_intp n, int raised) {
+static int flags_of_block(const float* x, npy_intp n, int raised) {
     if ((raised & REPORTED) == REPORTED) return raised;
     if (!(raised & FE_UNDERFLOW) ? !any_flagging(x, n) : !any_overflowing_or_nan(x, n)) return raised;
     uint32_t least[RANGES];
@@ -194,17 +194,17 @@ static int flags_of_block(const float *x, npy_intp n, int raised) {
  * whole vectors and permutes them.  A scatter with gaps stores element by
  * element, since the bytes between the elements may belong to another
  * thread's writes. */
-static inline void gather_step(float *restrict buffer, const char *restrict in, npy_intp n, npy_intp step) {
+static inline void gather_step(float* restrict buffer, const char* restrict in, npy_intp n, npy_intp step) {
     for (npy_intp i = 0; i < n; ++i) memcpy(buffer + i, in + i * step, sizeof(float));
 }
 
-static inline void scatter_step(char *restrict out, const float *restrict buffer, npy_intp n, npy_intp step) {
+static inline void scatter_step(char* restrict out, const float* restrict buffer, npy_intp n, npy_intp step) {
 #pragma GCC unroll 4
     for (npy_intp i = 0; i < n; ++i) memcpy(out + i * step, buffer + i, sizeof(float));
 }
 
 EXP2F_PY_CLONES
-static void gather(float *buffer, const char *in, npy_intp n, npy_intp step) {
+static void gather(float* buffer, const char* in, npy_intp n, npy_intp step) {
     const npy_intp size = (npy_intp)sizeof(float);
     if (step == 2 * size) {
         gather_step(buffer, in, n, 2 * size);
@@ -216,7 +216,7 @@ static void gather(float *buffer, const char *in, npy_intp n, npy_intp step) {
 }
 
 EXP2F_PY_CLONES
-static void scatter(char *out, const float *buffer, npy_intp n, npy_intp step) {
+static void scatter(char* out, const float* buffer, npy_intp n, npy_intp step) {
     const npy_intp size = (npy_intp)sizeof(float);
     if (step == 2 * size) {
         scatter_step(out, buffer, n, 2 * size);
@@ -229,7 +229,7 @@ static void scatter(char *out, const float *buffer, npy_intp n, npy_intp step) {
 
 /* Asks for the cache lines of n floats `step` bytes apart (one request per
  * 64-byte line at most), for reading or, with write set, for writing. */
-static void prefetch(const char *p, npy_intp n, npy_intp step, int write) {
+static void prefetch(const char* p, npy_intp n, npy_intp step, int write) {
     const npy_intp distance = step < 0 ? -step : step;
     if (distance == 0) {
         if (n > 0) __builtin_prefetch(p, 0, 3);
@@ -243,9 +243,9 @@ static void prefetch(const char *p, npy_intp n, npy_intp step, int write) {
     }
 }
 
-static void exp2f_loop(char **args, npy_intp const *dimensions, npy_intp const *steps, void *data) {
-    const char *in = args[0];
-    char *out = args[1];
+static void exp2f_loop(char** args, npy_intp const* dimensions, npy_intp const* steps, void* data) {
+    const char* in = args[0];
+    char* out = args[1];
     npy_intp n = dimensions[0];
     const npy_intp in_step = steps[0], out_step = steps[1];
     const npy_intp size = (npy_intp)sizeof(float);
@@ -260,17 +260,17 @@ static void exp2f_loop(char **args, npy_intp const *dimensions, npy_intp const *
 #endif
     while (n > 0) {
         const npy_intp m = n < BLOCK ? n : BLOCK;
-        const float *x = buffer;
-        float *y = buffer;
+        const float* x = buffer;
+        float* y = buffer;
         if (in_step == size) {
-            x = (const float *)(const void *)in;
+            x = (const float*)(const void*)in;
         } else {
             gather(buffer, in, m, in_step);
         }
         /* NumPy passes an output that is the input or does not overlap it;
          * exp2f_array takes either (the buffer in place too). */
         if (out_step == size && (x == buffer || out == in || out >= in + m * size || in >= out + m * size))
-            y = (float *)(void *)out;
+            y = (float*)(void*)out;
 #if EXP2F_PY_FLAGS
         /* After the call, on arguments it has brought into L1, so that the
          * scan's loads never wait for memory (the call's own overlap its
@@ -311,32 +311,30 @@ static void exp2f_loop(char **args, npy_intp const *dimensions, npy_intp const *
 }
 
 static PyUFuncGenericFunction loops[] = {exp2f_loop};
-static void *loop_data[] = {NULL};
+static void* loop_data[] = {NULL};
 static const char loop_types[] = {NPY_FLOAT, NPY_FLOAT};
 
 /* _digest(patterns): the FNV-1a-64 digest of a run of result patterns, each
  * NaN folded to 0x7FC00000, as in the repository's committed digest. */
-static PyObject *py_digest(PyObject *self, PyObject *arg) {
+static PyObject* py_digest(PyObject* self, PyObject* arg) {
     (void)self;
-    PyArrayObject *a = (PyArrayObject *)PyArray_FROM_OTF(arg, NPY_UINT32, NPY_ARRAY_IN_ARRAY);
+    PyArrayObject* a = (PyArrayObject*)PyArray_FROM_OTF(arg, NPY_UINT32, NPY_ARRAY_IN_ARRAY);
     if (!a) return NULL;
-    const uint32_t *p = (const uint32_t *)PyArray_DATA(a);
+    const uint32_t* p = (const uint32_t*)PyArray_DATA(a);
     const npy_intp n = PyArray_SIZE(a);
     uint64_t h = 0xCBF29CE484222325ull;
-    Py_BEGIN_ALLOW_THREADS
-    for (npy_intp i = 0; i < n; ++i) {
+    Py_BEGIN_ALLOW_THREADS for (npy_intp i = 0; i < n; ++i) {
         const uint32_t w = (p[i] & 0x7FFFFFFFu) > 0x7F800000u ? 0x7FC00000u : p[i];
         h = (h ^ w) * 0x100000001B3ull;
     }
-    Py_END_ALLOW_THREADS
-    Py_DECREF(a);
+    Py_END_ALLOW_THREADS Py_DECREF(a);
     return PyLong_FromUnsignedLongLong(h);
 }
 
 /* _array(out, x): exp2f_array(out, x, x.size) on C-contiguous native float32
  * arrays of one size, without the GIL: the batch routine's own time, for
  * the benchmark. */
-static PyObject *py_array(PyObject *self, PyObject *args) {
+static PyObject* py_array(PyObject* self, PyObject* args) {
     (void)self;
     PyArrayObject *out, *x;
     if (!PyArg_ParseTuple(args, "O!O!:_array", &PyArray_Type, &out, &PyArray_Type, &x)) return NULL;
@@ -350,21 +348,19 @@ static PyObject *py_array(PyObject *self, PyObject *args) {
         PyErr_SetString(PyExc_ValueError, "_array: out and x differ in size");
         return NULL;
     }
-    float *y = (float *)PyArray_DATA(out);
-    const float *xs = (const float *)PyArray_DATA(x);
+    float* y = (float*)PyArray_DATA(out);
+    const float* xs = (const float*)PyArray_DATA(x);
     if (y != xs && y < xs + n && xs < y + n) {
         PyErr_SetString(PyExc_ValueError, "_array: out overlaps x without being x");
         return NULL;
     }
-    Py_BEGIN_ALLOW_THREADS
-    exp2f_array(y, xs, (size_t)n);
-    Py_END_ALLOW_THREADS
-    Py_RETURN_NONE;
+    Py_BEGIN_ALLOW_THREADS exp2f_array(y, xs, (size_t)n);
+    Py_END_ALLOW_THREADS Py_RETURN_NONE;
 }
 
 /* _loop_held_gil(): whether the latest run of the ufunc's loop held the
  * GIL (None before the first run). */
-static PyObject *py_loop_held_gil(PyObject *self, PyObject *unused) {
+static PyObject* py_loop_held_gil(PyObject* self, PyObject* unused) {
     (void)self;
     (void)unused;
     const int held = __atomic_load_n(&loop_held_gil, __ATOMIC_RELAXED);
@@ -380,8 +376,15 @@ static PyMethodDef methods[] = {
 };
 
 static struct PyModuleDef module = {
-    PyModuleDef_HEAD_INIT, "exp2f._exp2f", "The exp2f ufunc and its private helpers.", -1, methods,
-    NULL, NULL, NULL, NULL,
+    PyModuleDef_HEAD_INIT,
+    "exp2f._exp2f",
+    "The exp2f ufunc and its private helpers.",
+    -1,
+    methods,
+    NULL,
+    NULL,
+    NULL,
+    NULL,
 };
 
 static const char exp2f_doc[] =
@@ -399,10 +402,10 @@ static const char exp2f_doc[] =
 PyMODINIT_FUNC PyInit__exp2f(void) {
     import_array();
     import_umath();
-    PyObject *m = PyModule_Create(&module);
+    PyObject* m = PyModule_Create(&module);
     if (!m) return NULL;
-    PyObject *ufunc = PyUFunc_FromFuncAndData(loops, loop_data, (char *)loop_types, 1, 1, 1, PyUFunc_None,
-                                              "exp2f", exp2f_doc, 0);
+    PyObject* ufunc =
+        PyUFunc_FromFuncAndData(loops, loop_data, (char*)loop_types, 1, 1, 1, PyUFunc_None, "exp2f", exp2f_doc, 0);
     if (!ufunc || PyModule_AddObject(m, "exp2f", ufunc) < 0) {
         Py_XDECREF(ufunc);
         Py_DECREF(m);
@@ -416,8 +419,8 @@ PyMODINIT_FUNC PyInit__exp2f(void) {
      * compiled at run time (exp2f._numba).  The symbols are bound inside
      * the extension and exported to no one, so the addresses are the only
      * way to reach these definitions rather than the C library's exp2f. */
-    PyObject *addresses = Py_BuildValue("{s:N,s:N}", "exp2f", PyLong_FromVoidPtr((void *)exp2f), "exp2f_array",
-                                        PyLong_FromVoidPtr((void *)exp2f_array));
+    PyObject* addresses = Py_BuildValue("{s:N,s:N}", "exp2f", PyLong_FromVoidPtr((void*)exp2f), "exp2f_array",
+                                        PyLong_FromVoidPtr((void*)exp2f_array));
     if (!addresses || PyModule_AddObject(m, "_addresses", addresses) < 0) {
         Py_XDECREF(addresses);
         Py_DECREF(m);

@@ -61,7 +61,8 @@ inline __m256d evaluate(__m256d s, __m256d z) {
         xs[g] = _mm256_loadu_ps(x + 8 * g);
         const __m256i ax = _mm256_and_si256(_mm256_castps_si256(xs[g]), _mm256_set1_epi32(0x7FFFFFFF));
         special = _mm256_or_si256(special, _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(exp2f_big_or_special - 1)));
-        ys[g] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
+        ys[g] =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
     }
     if (!_mm256_testz_si256(special, special)) [[unlikely]] {
         EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = fix_special(ys[g], xs[g]);

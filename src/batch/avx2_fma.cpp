@@ -188,13 +188,14 @@ __attribute__((always_inline)) inline void reduce(const float* x, const Table8& 
     }
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
         // The low words of t, m modulo 2^32, of arguments 0 1 4 5 2 3 6 7.
-        const __m256i m = _mm256_castps_si256(
-            _mm256_shuffle_ps(_mm256_castpd_ps(t[2 * g]), _mm256_castpd_ps(t[2 * g + 1]), 0x88));
+        const __m256i m =
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(t[2 * g]), _mm256_castpd_ps(t[2 * g + 1]), 0x88));
         const __m256i lo = _mm256_permutevar8x32_epi32(T.lo, m);  // indexed by m & 7
         __m256i hi = _mm256_permutevar8x32_epi32(T.hi, m);
         // floor(m/16) added to the exponent field: bits 4-15 of m moved to
         // bits 20-31 of the high word.
-        hi = _mm256_add_epi32(hi, _mm256_and_si256(_mm256_slli_epi32(m, 16), _mm256_set1_epi32(static_cast<int>(0xFFF00000u))));
+        hi = _mm256_add_epi32(
+            hi, _mm256_and_si256(_mm256_slli_epi32(m, 16), _mm256_set1_epi32(static_cast<int>(0xFFF00000u))));
         B[2 * g] = _mm256_castsi256_pd(_mm256_unpacklo_epi32(lo, hi));      // arguments 0-3
         B[2 * g + 1] = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // arguments 4-7
     }
@@ -243,8 +244,8 @@ __attribute__((always_inline)) inline void evaluate16(const float* x, const Tabl
     __m256d z[vectors], B[vectors];
     reduce(x, T, z, B);
     EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = fast(B[i], z[i]);
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g)
-        ys[g] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
 }
 
 // Whether x[0..15] holds an argument outside [-126, 126] or a NaN (a
@@ -267,11 +268,13 @@ __attribute__((always_inline)) inline void exp2f16_common(float* y, const float*
     __m256 ys[groups];
     evaluate16(x, T, r, ys);
     __m256i near = _mm256_setzero_si256();
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) near = _mm256_or_si256(near, near_boundary(r[2 * g], r[2 * g + 1]));
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) near =
+        _mm256_or_si256(near, near_boundary(r[2 * g], r[2 * g + 1]));
     if (!_mm256_testz_si256(near, near)) [[unlikely]] {
         unsigned flagged = 0;
         EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-            const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near_boundary(r[2 * g], r[2 * g + 1]))));
+            const unsigned bits =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near_boundary(r[2 * g], r[2 * g + 1]))));
             flagged |= argument_order(bits) << (8 * g);
         }
         exact_lanes(ys, x, flagged);

@@ -87,7 +87,8 @@ constexpr std::size_t step = 8 * groups;
 // exp2f's answers in the lanes of a group of eight that hold special
 // arguments (|x| >= 128 or NaN); the others keep r.
 inline __m256 fix_special(__m256 r, __m256 x) {
-    r = _mm256_blendv_ps(r, _mm256_set1_ps(__builtin_huge_valf()), _mm256_cmp_ps(x, _mm256_set1_ps(128.0f), _CMP_GE_OQ));
+    r = _mm256_blendv_ps(r, _mm256_set1_ps(__builtin_huge_valf()),
+                         _mm256_cmp_ps(x, _mm256_set1_ps(128.0f), _CMP_GE_OQ));
     r = _mm256_andnot_ps(_mm256_cmp_ps(x, _mm256_set1_ps(-150.0f), _CMP_LE_OQ), r);
     return _mm256_blendv_ps(r, _mm256_add_ps(x, x), _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
 }
@@ -99,14 +100,15 @@ inline void reduce16(const float* x, const Table& T, __m256d z[vectors], __m256d
     __m256d xd[vectors], t[vectors];
     EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) xd[i] = _mm256_cvtps_pd(_mm_loadu_ps(x + 4 * i));  // exact
     EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) t[i] = _mm256_add_pd(xd[i], shift);
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) z[i] = _mm256_sub_pd(xd[i], _mm256_sub_pd(t[i], shift));  // exact
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) z[i] =
+        _mm256_sub_pd(xd[i], _mm256_sub_pd(t[i], shift));  // exact
 
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
         // m of arguments 0 1 4 5 2 3 6 7 of the group, and the entry n =
         // m & 15 plus m << 48 in 64 bits, that is m << 16 added to its high
         // word: the entry times 2^k, exactly (exp2f_scaled_table).
-        const __m256i m = _mm256_castps_si256(
-            _mm256_shuffle_ps(_mm256_castpd_ps(t[2 * g]), _mm256_castpd_ps(t[2 * g + 1]), 0x88));
+        const __m256i m =
+            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(t[2 * g]), _mm256_castpd_ps(t[2 * g + 1]), 0x88));
         const __m256i upper = _mm256_srai_epi32(_mm256_slli_epi32(m, 28), 31);
         const __m256i lo = _mm256_xor_si256(_mm256_permutevar8x32_epi32(T.lo, m),
                                             _mm256_and_si256(upper, _mm256_permutevar8x32_epi32(T.lo_xor, m)));
@@ -116,7 +118,6 @@ inline void reduce16(const float* x, const Table& T, __m256d z[vectors], __m256d
         s[2 * g] = _mm256_castsi256_pd(_mm256_unpacklo_epi32(lo, hi));      // arguments 0-3
         s[2 * g + 1] = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // arguments 4-7
     }
-
 }
 
 // The arrays, in the mode that DefaultMode sets (kept out of line so that

@@ -198,7 +198,8 @@ inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
         return;
     }
     __mmask16 flagged = static_cast<__mmask16>(normal & ~clear);
-    __m512 r = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r0)), _mm256_castps_pd(r1), 1));
+    __m512 r =
+        _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r0)), _mm256_castps_pd(r1), 1));
     if (normal != 0xFFFF) r = other_lanes(r, xs, y0, y1, flagged);
     if (flagged != 0) {
         // Unaligned accesses: 64-byte alignment of the stack is not

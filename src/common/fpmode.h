@@ -90,12 +90,12 @@ constexpr word default_control = 0;
 
 #if defined(EXP2F_FPMODE_ACCESS)
 // NOLINTBEGIN(bugprone-macro-parentheses): an asm statement's template and constraint, which take none
-#define EXP2F_FPMODE_GET_SET(read, write, operand)                           \
-    inline word get() {                                                       \
-        word w;                                                               \
-        __asm__ __volatile__(read : "=" operand(w) : : "memory");             \
-        return w;                                                             \
-    }                                                                         \
+#define EXP2F_FPMODE_GET_SET(read, write, operand)                \
+    inline word get() {                                           \
+        word w;                                                   \
+        __asm__ __volatile__(read : "=" operand(w) : : "memory"); \
+        return w;                                                 \
+    }                                                             \
     inline void set(word w) { __asm__ __volatile__(write : : operand(w) : "memory"); }
 // NOLINTEND(bugprone-macro-parentheses)
 #define EXP2F_FPMODE_EXPAND(macro, args) macro(args)

@@ -145,10 +145,10 @@ constexpr F64 entry(u32 i) {
         const int nz = zz >= u64{1} << 47 ? 5 : 6;
         zz <<= nz;
         zze -= nz;
-        const F64 w = mul(F64{zz, zze}, u);                                        // (z z) u
+        const F64 w = mul(F64{zz, zze}, u);                                       // (z z) u
         const F64 q = add_small(c3, product::mul32(z.m, c4.m), z.e + c4.e, sgn);  // c3 + z c4 (product exact)
-        const F64 b = mul(w, q);                                                   // w q
-        r = add_small(a, b.m, b.e, sgn);                                           // a + b
+        const F64 b = mul(w, q);                                                  // w q
+        r = add_small(a, b.m, b.e, sgn);                                          // a + b
     }
 
     // Step 5: y = r 2^k rounded to binary32; the exponent of y is 52 + r.e + k.

@@ -127,8 +127,8 @@ namespace narrow {
 constexpr u64 mul32(u32 a, u32 b) {
     const u32 al = a & 0xFFFF, ah = a >> 16, bl = b & 0xFFFF, bh = b >> 16;
     const u32 ll = al * bl, lh = al * bh, hl = ah * bl, hh = ah * bh;
-    const u32 t = lh + (ll >> 16);       // < 2^32
-    const u32 t2 = hl + (t & 0xFFFF);    // < 2^32
+    const u32 t = lh + (ll >> 16);     // < 2^32
+    const u32 t2 = hl + (t & 0xFFFF);  // < 2^32
     return (u64{hh + (t >> 16) + (t2 >> 16)} << 32) | ((t2 << 16) | (ll & 0xFFFF));
 }
 
@@ -201,9 +201,7 @@ constexpr F24 unpack(float f) {  // positive normal f
 // v + 2^n < 2^32.  (Adding 2^(n-1) - 1 plus the lowest kept bit carries
 // into the kept bits exactly when the rest is above one half, or is one
 // half and the kept part is odd.)
-constexpr u32 round_shift(u32 v, unsigned n) {
-    return (v + ((u32{1} << (n - 1)) - 1) + ((v >> n) & 1)) >> n;
-}
+constexpr u32 round_shift(u32 v, unsigned n) { return (v + ((u32{1} << (n - 1)) - 1) + ((v >> n) & 1)) >> n; }
 
 // The reduction on the fields of x, for both stages: x = m/16 + z with
 // m = round(16x), ties to even, and z = x - m/16, the values the binary32
@@ -220,7 +218,7 @@ constexpr u32 round_shift(u32 v, unsigned n) {
 // place, the parts that stage does not use dropped.
 struct Split {
     i32 m, Z;
-    i32 zi;    // z = sign(x) zi 2^ez, exactly
+    i32 zi;  // z = sign(x) zi 2^ez, exactly
     int ez;
     bool neg;  // x < 0
 };
@@ -240,8 +238,8 @@ struct Split {
         zi = static_cast<i32>(mx);
         zmag = static_cast<i32>((mx << 8) >> (sh - 23));
     }
-    return {neg ? -static_cast<i32>(mabs) : static_cast<i32>(mabs), neg ? -zmag : zmag, zi,
-            static_cast<int>(ex) - 150, neg};
+    return {neg ? -static_cast<i32>(mabs) : static_cast<i32>(mabs), neg ? -zmag : zmag, zi, static_cast<int>(ex) - 150,
+            neg};
 }
 
 // ---------------------------------------------------------------------------
@@ -274,8 +272,12 @@ struct PolyEntry {
 
 constexpr PolyEntry poly_entry(int i) {
     const F64 s = unpack(exp2f_table[i]);
-    return {s.m << (s.e + 55), scaled_product(s, unpack(exp2f_c1), 31), scaled_product(s, unpack(exp2f_c2), 28),
-            scaled_product(s, unpack(exp2f_c3), 25), scaled_product(s, unpack(exp2f_c4), 22), {0, 0}};
+    return {s.m << (s.e + 55),
+            scaled_product(s, unpack(exp2f_c1), 31),
+            scaled_product(s, unpack(exp2f_c2), 28),
+            scaled_product(s, unpack(exp2f_c3), 25),
+            scaled_product(s, unpack(exp2f_c4), 22),
+            {0, 0}};
 }
 
 constexpr PolyEntry poly[16] = {
@@ -290,8 +292,8 @@ constexpr PolyEntry poly[16] = {
 // entries leave room for (the Tn are positive, as the t_n are).
 constexpr bool poly_in_range() {
     for (const PolyEntry& e : poly)
-        if (e.a4 <= 0 || e.a4 >= 1 << 16 || e.a3 <= 0 || e.a3 >= 1 << 22 || e.a2 <= 0 || e.a2 >= 3 << 25 ||
-            e.a1 <= 0 || e.a1 >= 0x7E000000)  // 2^31 - 2^25
+        if (e.a4 <= 0 || e.a4 >= 1 << 16 || e.a3 <= 0 || e.a3 >= 1 << 22 || e.a2 <= 0 || e.a2 >= 3 << 25 || e.a1 <= 0 ||
+            e.a1 >= 0x7E000000)  // 2^31 - 2^25
             return false;
     return true;
 }
@@ -353,10 +355,10 @@ inline Approximation approximate(u32 ix) {
     const PolyEntry& e = poly[(m + 8) & 15];
 
     // 2^z s - s = z (a1 + z (a2 + z (a3 + z a4))), Horner in words.
-    i32 t = e.a3 + product::mulhi16(Z, e.a4);  // 2^25 scale
-    t = e.a2 + product::mulhi(Z, t);           // 2^28
-    t = e.a1 + product::mulhi(Z, t);           // 2^31
-    const i64 q = product::mul64(Z, t);        // 2^66
+    i32 t = e.a3 + product::mulhi16(Z, e.a4);     // 2^25 scale
+    t = e.a2 + product::mulhi(Z, t);              // 2^28
+    t = e.a1 + product::mulhi(Z, t);              // 2^31
+    const i64 q = product::mul64(Z, t);           // 2^66
     return {e.s + static_cast<u64>(q >> 11), k};  // in (2^54, 1.39 * 2^55)
 }
 

@@ -38,7 +38,8 @@
 #if EXP2F_HAS_FAST_AVX512
 
 #if !defined(__AVX512F__) || !defined(__AVX512DQ__) || !defined(__FMA__)
-#error "scalar/fast_avx512.cpp must be compiled with -mavx512f -mavx512dq -mfma (the library's CMakeLists.txt gives it the options)"
+#error \
+    "scalar/fast_avx512.cpp must be compiled with -mavx512f -mavx512dq -mfma (the library's CMakeLists.txt gives it the options)"
 #endif
 
 #include <immintrin.h>
@@ -64,7 +65,8 @@ inline __m128 in_low_lane(float x) {
 // _mm512_castsi512_si128 trips its own uninitialised-value warning).
 inline __m128i low_quarter(__m512i v) {
     typedef long long v8di __attribute__((vector_size(64)));
-    return reinterpret_cast<__m128i>(__builtin_shufflevector(reinterpret_cast<v8di>(v), reinterpret_cast<v8di>(v), 0, 1));
+    return reinterpret_cast<__m128i>(
+        __builtin_shufflevector(reinterpret_cast<v8di>(v), reinterpret_cast<v8di>(v), 0, 1));
 }
 
 inline exp2f_reduced fast_reduce(float x) {

@@ -149,10 +149,8 @@ inline float fast_entry(float x) {
     const uint32_t ix = __builtin_bit_cast(uint32_t, x);
     if (exp2f_normal_result(ix)) [[likely]]
         return fast_normal_result(x);
-    if (exp2f_small_result(ix))
-        return exp2f_fast_small(x);
-    if (exp2f_large_result(ix))
-        return fast_normal_result(x);
+    if (exp2f_small_result(ix)) return exp2f_fast_small(x);
+    if (exp2f_large_result(ix)) return fast_normal_result(x);
     return exp2f_exact(x);
 }
 }  // namespace

@@ -39,8 +39,8 @@ int main(void) {
         volatile float x = from_bits(cases[i].x);
         const uint32_t got = bits_of(exp2f(x));
         if (got != cases[i].want) {
-            printf("FAIL: exp2f(0x%08lx) = 0x%08lx, want 0x%08lx\n", (unsigned long)cases[i].x,
-                   (unsigned long)got, (unsigned long)cases[i].want);
+            printf("FAIL: exp2f(0x%08lx) = 0x%08lx, want 0x%08lx\n", (unsigned long)cases[i].x, (unsigned long)got,
+                   (unsigned long)cases[i].want);
             ++failures;
         }
     }

@@ -30,10 +30,10 @@ void c_start(void);
 __attribute__((naked)) void reset_handler(void) {
 #if defined(__ARM_FP)
     __asm__ volatile(
-        "movw r0, #0xED88\n"  /* CPACR, 0xE000ED88 */
+        "movw r0, #0xED88\n" /* CPACR, 0xE000ED88 */
         "movt r0, #0xE000\n"
         "ldr r1, [r0]\n"
-        "orr r1, r1, #(0xF << 20)\n"  /* CP10, CP11: full access */
+        "orr r1, r1, #(0xF << 20)\n" /* CP10, CP11: full access */
         "str r1, [r0]\n"
         "dsb\n"
         "isb\n");
@@ -42,10 +42,8 @@ __attribute__((naked)) void reset_handler(void) {
 }
 
 __attribute__((noreturn)) void c_start(void) {
-    for (uint32_t *src = __data_load, *dst = __data_start; dst < __data_end;)
-        *dst++ = *src++;
-    for (uint32_t *p = __bss_start__; p < __bss_end__;)
-        *p++ = 0;
+    for (uint32_t *src = __data_load, *dst = __data_start; dst < __data_end;) *dst++ = *src++;
+    for (uint32_t* p = __bss_start__; p < __bss_end__;) *p++ = 0;
     initialise_monitor_handles();
     __libc_init_array();
     exit(main());
@@ -60,17 +58,20 @@ static void fault_handler(void) {
 typedef void (*handler)(void);
 
 __attribute__((section(".vectors"), used)) static const handler vectors[16] = {
-    (handler)(uintptr_t)__stack_top,  /* initial stack pointer */
+    (handler)(uintptr_t)__stack_top, /* initial stack pointer */
     reset_handler,
-    fault_handler,  /* NMI */
-    fault_handler,  /* HardFault */
-    fault_handler,  /* MemManage (Cortex-M3) */
-    fault_handler,  /* BusFault (Cortex-M3) */
-    fault_handler,  /* UsageFault (Cortex-M3) */
-    0, 0, 0, 0,
-    fault_handler,  /* SVCall */
-    fault_handler,  /* DebugMonitor */
+    fault_handler, /* NMI */
+    fault_handler, /* HardFault */
+    fault_handler, /* MemManage (Cortex-M3) */
+    fault_handler, /* BusFault (Cortex-M3) */
+    fault_handler, /* UsageFault (Cortex-M3) */
     0,
-    fault_handler,  /* PendSV */
-    fault_handler,  /* SysTick */
+    0,
+    0,
+    0,
+    fault_handler, /* SVCall */
+    fault_handler, /* DebugMonitor */
+    0,
+    fault_handler, /* PendSV */
+    fault_handler, /* SysTick */
 };

@@ -14,7 +14,7 @@ static unsigned long bits(float y) {
     return u;
 }
 
-static int expect(const char *what, float y) {
+static int expect(const char* what, float y) {
     const int ok = bits(y) == CONSUMER_LIBRARY_BITS;
     printf("%-22s 0x%08lx%s\n", what, bits(y), ok ? "" : "  (not this library's 0x3f8f6665)");
     return ok;

@@ -17,7 +17,7 @@ std::uint32_t bits(float y) {
     return u;
 }
 
-bool expect(const char *what, float y) {
+bool expect(const char* what, float y) {
     const bool ok = bits(y) == CONSUMER_LIBRARY_BITS;
     std::printf("%-22s 0x%08lx%s\n", what, static_cast<unsigned long>(bits(y)),
                 ok ? "" : "  (not this library's 0x3f8f6665)");

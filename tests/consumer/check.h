@@ -9,7 +9,7 @@
 #define EXP2F_CONSUMER_CHECK_H
 
 #define CONSUMER_ARG 0x1.4fab5ep-3f
-#define CONSUMER_LIBRARY_BITS 0x3f8f6665u  /* this library */
-#define CONSUMER_ROUNDED_BITS 0x3f8f6666u  /* the correctly rounded value */
+#define CONSUMER_LIBRARY_BITS 0x3f8f6665u /* this library */
+#define CONSUMER_ROUNDED_BITS 0x3f8f6666u /* the correctly rounded value */
 
 #endif

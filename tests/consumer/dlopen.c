@@ -43,7 +43,7 @@ static unsigned long long control(void) {
 
 static int failures = 0;
 
-static void expect(const char *what, uint32_t got, uint32_t want) {
+static void expect(const char* what, uint32_t got, uint32_t want) {
     printf("%-34s 0x%08lx%s\n", what, (unsigned long)got, got == want ? "" : "  FAIL");
     if (got != want) {
         printf("    want 0x%08lx\n", (unsigned long)want);
@@ -51,7 +51,7 @@ static void expect(const char *what, uint32_t got, uint32_t want) {
     }
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     volatile float arg = CONSUMER_ARG, minus140 = -140.0f;
     const uint32_t two_to_minus140 = 0x00000200; /* 2^-140 = 2^9 * 2^-149 */
     if (argc != 2) {
@@ -61,14 +61,13 @@ int main(int argc, char **argv) {
     const float before_load = exp2f(arg); /* the process's exp2f, from libm */
     const unsigned long long control_before = control();
 
-    void *lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         fprintf(stderr, "dlopen: %s\n", dlerror()); /* NOLINT(concurrency-mt-unsafe): one thread */
         return 2;
     }
     float (*lib_exp2f)(float) = (float (*)(float))dlsym(lib, "exp2f");
-    void (*lib_array)(float *, const float *, size_t) =
-        (void (*)(float *, const float *, size_t))dlsym(lib, "exp2f_array");
+    void (*lib_array)(float*, const float*, size_t) = (void (*)(float*, const float*, size_t))dlsym(lib, "exp2f_array");
     if (!lib_exp2f || !lib_array) {
         fprintf(stderr, "dlsym: %s\n", dlerror()); /* NOLINT(concurrency-mt-unsafe): one thread */
         return 2;

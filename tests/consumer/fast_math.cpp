@@ -64,8 +64,8 @@ int main() {
         std::uint32_t i = 0;
         const std::uint64_t d = exp2f_sweep::digest_range([&](std::uint32_t) { return plain[i++]; }, 0, s.count);
         if (d != s.digest) {
-            std::printf("FAIL %s: without FTZ/DAZ the digest is %016" PRIx64 ", the model's %016" PRIx64 "\n",
-                        s.what, d, s.digest);
+            std::printf("FAIL %s: without FTZ/DAZ the digest is %016" PRIx64 ", the model's %016" PRIx64 "\n", s.what,
+                        d, s.digest);
             ++failures;
         }
         int shown = 0;
@@ -81,20 +81,22 @@ int main() {
                 ++subnormal_results;
                 if (got != want && shown++ < 5) {
                     std::printf("FAIL exp2f(0x%08" PRIx32 ") = 0x%08" PRIx32 ", the reference's subnormal 0x%08" PRIx32
-                                "\n", x, got, want);
+                                "\n",
+                                x, got, want);
                     ++failures;
                 }
             } else {
                 ++compared;
                 if (got != want && shown++ < 5) {
-                    std::printf("FAIL exp2f(0x%08" PRIx32 ") = 0x%08" PRIx32 ", the reference's 0x%08" PRIx32 "\n",
-                                x, got, want);
+                    std::printf("FAIL exp2f(0x%08" PRIx32 ") = 0x%08" PRIx32 ", the reference's 0x%08" PRIx32 "\n", x,
+                                got, want);
                     ++failures;
                 }
             }
         }
     }
-    std::printf("%s: %" PRIu64 " normal and %" PRIu64 " subnormal results equal to the reference's, "
+    std::printf("%s: %" PRIu64 " normal and %" PRIu64
+                " subnormal results equal to the reference's, "
                 "%" PRIu64 " subnormal arguments gave 1\n",
                 failures ? "FAILED" : "PASSED", compared, subnormal_results, subnormal_args);
     if (subnormal_results == 0) {

@@ -10,15 +10,28 @@
 #include "check.h"
 
 /* Each name with the value its definition here adds to the argument. */
-#define OWN_NAMES(X)                                                         \
-    X(exp2f_local, 1) X(exp2f_exact, 2) X(exp2f_fast, 3) X(exp2f_fast_small, 4) \
-    X(exp2f_fast_avx512, 5) X(exp2f_resolve, 6) X(exp2f_array_avx2, 7)         \
-    X(exp2f_array_avx512, 8) X(exp2f_array_sse2, 9) X(exp2f_array_portable, 10) \
-    X(exp2f_array_exact_lanes, 11) X(exp2f_array_variant, 12)                  \
-    X(exp2f_array_have_avx512, 13) X(exp2f_array_avx2_fma, 14)                 \
+// clang-format off
+#define OWN_NAMES(X) \
+    X(exp2f_local, 1) \
+    X(exp2f_exact, 2) \
+    X(exp2f_fast, 3) \
+    X(exp2f_fast_small, 4) \
+    X(exp2f_fast_avx512, 5) \
+    X(exp2f_resolve, 6) \
+    X(exp2f_array_avx2, 7) \
+    X(exp2f_array_avx512, 8) \
+    X(exp2f_array_sse2, 9) \
+    X(exp2f_array_portable, 10) \
+    X(exp2f_array_exact_lanes, 11) \
+    X(exp2f_array_variant, 12) \
+    X(exp2f_array_have_avx512, 13) \
+    X(exp2f_array_avx2_fma, 14) \
     X(exp2f_array_neon, 15)
+// clang-format on
 
-#define DEFINE(name, k) float name(float x); float name(float x) { return x + (float)(k); }
+#define DEFINE(name, k)  \
+    float name(float x); \
+    float name(float x) { return x + (float)(k); }
 OWN_NAMES(DEFINE)
 
 static unsigned long bits(float y) {
@@ -32,10 +45,10 @@ int main(void) {
     volatile float zero = 0.0f;
     int ok = 1;
     float x[1], y[1];
-#define CALL(name, k)                                                      \
-    if (name(zero) != (float)(k)) {                                        \
-        printf("%s: not this program's own definition\n", #name);          \
-        ok = 0;                                                            \
+#define CALL(name, k)                                             \
+    if (name(zero) != (float)(k)) {                               \
+        printf("%s: not this program's own definition\n", #name); \
+        ok = 0;                                                   \
     }
     OWN_NAMES(CALL)
     if (bits(exp2f(v)) != CONSUMER_LIBRARY_BITS) {
