@@ -27,6 +27,28 @@ export function readSamples(file) {
  */
 export const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
 
+/** The content types of the files the tests serve. */
+export const contentTypes = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript",
+                              ".wasm": "application/wasm", ".json": "application/json" };
+
+/**
+ * Answers an HTTP request with the file's bytes under the pages' policy, or
+ * with 404 if file is undefined or cannot be read.
+ */
+export function sendFile(response, file) {
+    let data;
+    try {
+        data = readFileSync(file);
+    } catch {
+        response.writeHead(404);
+        response.end();
+        return;
+    }
+    response.writeHead(200, { "Content-Type": contentTypes[path.extname(file)] ?? "application/octet-stream",
+                              "Content-Security-Policy": policy, "Cache-Control": "no-store" });
+    response.end(data);
+}
+
 /** The Chromium program to run, or null. */
 export function findChromium() {
     if (process.env.CHROMIUM) return process.env.CHROMIUM;

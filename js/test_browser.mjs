@@ -9,12 +9,11 @@
 // as browser_harness.mjs says.
 // Prints one line per check; exits 1 if any fails or the page reports
 // nothing within 60 s, 2 on bad arguments.
-import { readFileSync } from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import process from "node:process";
 import { fileURLToPath } from "node:url";
-import { findChromium, openInChromium, policy, readSamples } from "./browser_harness.mjs";
+import { contentTypes, findChromium, openInChromium, policy, readSamples, sendFile } from "./browser_harness.mjs";
 
 const [folder, samplesFile] = process.argv.slice(2);
 if (!folder || !samplesFile) {
@@ -38,7 +37,6 @@ try {
 }
 
 const pages = path.join(path.dirname(fileURLToPath(import.meta.url)), "browser");
-const types = { ".html": "text/html", ".mjs": "text/javascript", ".wasm": "application/wasm", ".json": "application/json" };
 let report;
 const reported = new Promise((resolve) => { report = resolve; });
 const server = http.createServer((request, response) => {
@@ -51,12 +49,12 @@ const server = http.createServer((request, response) => {
     }
     let file;
     if (url.pathname === "/" || url.pathname === "/index.html") {
-        response.writeHead(200, { "Content-Type": types[".html"], "Content-Security-Policy": policy });
+        response.writeHead(200, { "Content-Type": contentTypes[".html"], "Content-Security-Policy": policy });
         response.end('<!doctype html><meta charset="utf-8"><title>exp2f</title><script type="module" src="/boot.mjs"></script>');
         return;
     }
     if (url.pathname === "/samples.json") {
-        response.writeHead(200, { "Content-Type": types[".json"] });
+        response.writeHead(200, { "Content-Type": contentTypes[".json"] });
         response.end(JSON.stringify(samples));
         return;
     }
@@ -68,17 +66,7 @@ const server = http.createServer((request, response) => {
     const name = path.basename(url.pathname);
     if (url.pathname === `/pkg/${name}`) file = path.join(folder, name);
     else if (url.pathname === `/${name}`) file = path.join(pages, name);
-    let data;
-    try {
-        data = readFileSync(file);
-    } catch {
-        response.writeHead(404);
-        response.end();
-        return;
-    }
-    response.writeHead(200, { "Content-Type": types[path.extname(name)] ?? "application/octet-stream",
-                              "Content-Security-Policy": policy, "Cache-Control": "no-store" });
-    response.end(data);
+    sendFile(response, file);
 });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const { port } = server.address();

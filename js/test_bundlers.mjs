@@ -16,12 +16,12 @@
 // WORKDIR/.npm-cache.  Prints one line per check; exits 1 if any fails, 2
 // on bad arguments, 77 (skipped) on a Node older than Vite needs.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import process from "node:process";
 import { fileURLToPath } from "node:url";
-import { findChromium, openInChromium, policy, readSamples } from "./browser_harness.mjs";
+import { contentTypes, findChromium, openInChromium, policy, readSamples, sendFile } from "./browser_harness.mjs";
 
 const [tarball, samplesFile, workArg] = process.argv.slice(2);
 if (!tarball || !samplesFile || !workArg) {
@@ -106,7 +106,6 @@ for (const [resolution, module] of [["node10", "commonjs"], ["node16", "node16"]
 // The server: /webpack/ and /vite/ the bundles, /pkg/exp2f.wasm the
 // installed package's file, /samples.json the digests; POST /result/NAME.
 const roots = { webpack: path.join(work, "dist-webpack"), vite: path.join(work, "dist-vite") };
-const types = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".wasm": "application/wasm" };
 const reports = {}, reporters = {};
 for (const name of bundlers) reports[name] = new Promise((resolve) => { reporters[name] = resolve; });
 const server = http.createServer((request, response) => {
@@ -125,7 +124,7 @@ const server = http.createServer((request, response) => {
         return;
     }
     if (url.pathname === "/webpack/") {
-        response.writeHead(200, { "Content-Type": types[".html"], "Content-Security-Policy": policy });
+        response.writeHead(200, { "Content-Type": contentTypes[".html"], "Content-Security-Policy": policy });
         response.end('<!doctype html><meta charset="utf-8"><title>exp2f bundled by webpack</title><script src="/webpack/main.js"></script>');
         return;
     }
@@ -134,17 +133,7 @@ const server = http.createServer((request, response) => {
         const relative = path.normalize(rest.join("/") || "index.html");
         if (!relative.startsWith("..") && !path.isAbsolute(relative)) file = path.join(roots[top], relative);
     }
-    let data;
-    try {
-        data = readFileSync(file);
-    } catch {
-        response.writeHead(404);
-        response.end();
-        return;
-    }
-    response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream",
-                              "Content-Security-Policy": policy, "Cache-Control": "no-store" });
-    response.end(data);
+    sendFile(response, file);
 });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const { port } = server.address();

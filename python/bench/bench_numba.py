@@ -16,7 +16,6 @@ a few times to see the spread.
 import argparse
 import ctypes
 import os
-import platform
 import statistics
 import subprocess
 import sys
@@ -27,6 +26,7 @@ import numba
 import numpy as np
 
 import exp2f
+from bench_exp2f import cpu_name
 
 ROOT = Path(__file__).resolve().parents[2]
 
@@ -40,17 +40,6 @@ void c_loop(float *y, const float *x, size_t n) {
     for (size_t i = 0; i < n; ++i) y[i] = exp2f(x[i]);
 }
 """
-
-
-def cpu_name():
-    try:
-        with open("/proc/cpuinfo") as info:
-            for line in info:
-                if line.startswith("model name"):
-                    return line.split(":", 1)[1].strip()
-    except OSError:
-        pass
-    return platform.processor() or "unknown CPU"
 
 
 def build_c(folder):
