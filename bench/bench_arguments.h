@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // bench_arguments.h - the argument sets of exp2f-bench, shared by the
 // scalar (bench_exp2f.cpp) and batch (bench_exp2f_array.cpp) benchmarks so
 // that both time the same arguments: 4096 per set, from one seed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f-bench - this library's exp2f beside the platform's exp2f, in one
 // run, over several argument ranges (exp2f_array: bench_exp2f_array.cpp).
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The batch routine in exp2f-bench: exp2f_array over 4096 arguments per
 // call, as the library dispatches it and with each vectorised variant
 // forced, beside glibc's vector exp2f of 8 lanes (AVX2, _ZGVdN8v_exp2f)

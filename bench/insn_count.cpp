@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // insn_count - the workload for counting instructions per exp2f call under
 // an instruction-counting emulator (bench/count-instructions).
 //

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DNM=nm -DLIB=libexp2f.so -P check_startup_files.cmake
 #
 # Fails if the shared library holds start-up code that changes the

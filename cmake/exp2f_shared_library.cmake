@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # The shared library (libexp2f.so, or libexp2f.dll with its import library),
 # included by the top-level CMakeLists.txt after exp2f_objects has all its
 # sources.  Two things about it are not what CMake does by default, and

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # The static library (libexp2f.a), included by the top-level CMakeLists.txt
 # after exp2f_objects has all its sources, and exp2f_internals, the same
 # objects as an archive of the build tree alone.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # accuracy.gp - docs/accuracy.png from the data of `exp2f accuracy --plot-data FILE`.
 #
 #   gnuplot -c docs/accuracy.gp DATA-FILE PNG-FILE

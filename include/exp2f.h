@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /*
  * exp2f.h - the base-2 exponential in IEEE 754 binary32.
  *

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f.hpp - the C++ interface of exp2f: this library's results at compile
 // time, and a checked form of the batch routine.
 //

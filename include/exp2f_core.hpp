@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f_core.hpp - the steps of exp2f's main path, with its constants and
 // table: the one definition used by the library's scalar and batch routines
 // and by exp2f_constexpr (exp2f.hpp).  C++17; the compiler's own headers

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // node bench.mjs [FOLDER] [N]: nanoseconds per element of exp2fArray (with
 // an output array, and without), of exp2f in a loop, and of a
 // Math.fround(Math.pow(2, x)) loop, over N (default 10^6) arguments spread

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // browser_harness.mjs - what the browser tests (test_browser.mjs,
 // test_bundlers.mjs) share: the committed sample digests, the pages' policy,
 // and headless Chromium, found on PATH (chromium, chromium-browser,

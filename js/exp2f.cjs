@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f.cjs - the exp2f package for CommonJS: require("exp2f").load()
 // resolves to { exp2f, exp2fArray, simd }, as load.mjs's load() does.
 "use strict";

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // Types of exp2f.cjs, the exp2f package for CommonJS (the same as load.d.mts).
 
 /** The functions of one instance of the WebAssembly module. */

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // Types of exp2f.mjs, the convenience form of the exp2f package.
 import type { Exp2f } from "./load.mjs";
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f.mjs - the convenience form of the exp2f package: the base-2
 // exponential in IEEE 754 binary32 with the bits of the C library exp2f
 // built from the same sources, ready on import (top-level await).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // Types of load.mjs, the explicit loader of the exp2f package.
 
 /** The functions of one instance of the WebAssembly module. */

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // load.mjs - the explicit loader of the exp2f package: the base-2
 // exponential in IEEE 754 binary32 with the bits of the C library exp2f
 // built from the same sources for every other target.  Math.pow(2, x) and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // node test_browser.mjs FOLDER SAMPLE_DIGESTS_H: the package (FOLDER) in
 // headless Chromium.  A server on 127.0.0.1 serves the package under /pkg/,
 // the pages of browser/ and the committed sample digests as JSON, with a

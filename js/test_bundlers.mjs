@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // node test_bundlers.mjs TARBALL SAMPLE_DIGESTS_H WORKDIR: the npm package
 // in an application that webpack 5 and Vite bundle for the web, and under
 // each of TypeScript's module resolutions.  In WORKDIR (emptied first), the

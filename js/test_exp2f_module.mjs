@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // node test_exp2f_module.mjs FOLDER SAMPLE_DIGESTS_H [MODEL_DIGEST]
 //
 // The npm package's folder as npm packs it (FOLDER: package.json, README.md,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // node test_package.mjs TARBALL: the npm package as a user installs it.  In
 // a scratch project, `npm install ./exp2f-VERSION.tgz` (offline, with a
 // cache of its own), then: an ES module imports the convenience form and the

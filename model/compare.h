@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // compare.h - finding and showing the inputs on which two functions of a
 // binary32 pattern differ (NaN results folded, as in the digests), for the
 // exhaustive test and the tool's check command.

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // digest.h - the FNV-1a-64 digest that condenses a run of exp2f results into
 // one 64-bit value.  Pure integer code with no dependencies, so that the same
 // digest can be formed on the host, under emulation and on bare metal.

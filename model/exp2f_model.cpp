@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f_model.cpp - see exp2f_model.h.
 //
 // The model states the classification by value (x >= 128, x <= -150,

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // exp2f_model.h - an independent model of the library's exp2f, step by step
 // in MPFR.
 //

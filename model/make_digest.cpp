@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // make_digest - computes the reference model's digest over all 2^32
 // patterns and writes the digest file that the exhaustive test compares the
 // library with.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // make_sample_digests - computes the reference model's digests over a sample
 // of patterns small enough for an emulated or bare-metal target, and writes
 // them as the C++ header that the portable self-check compiles in.

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // sweep.h - running a function of a binary32 pattern over all 2^32 patterns
 // on all cores, and the digest that condenses its results.
 //

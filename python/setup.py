@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """Builds the exp2f extension against the library as the repository's CMake
 builds it.
 

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // exp2f_config.h - every choice the library's build makes, each made once,
 // here, in the order in which the later ones depend on the earlier ones.
 // Every source file of the library includes this header first (through

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f_dispatch.cpp - exp2f's and exp2f_array's entries: the indirect
 // function that binds exp2f to the scalar policy's variant, and the
 // batch policy's choice for exp2f_array (exp2f_dispatch.h has both tables

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // exp2f_dispatch.h - which evaluation exp2f runs and which kernel
 // exp2f_array runs: every variant's entry, the one probe of the processor
 // and the one policy table for each routine.  The tests, the benchmark and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // s_exp2f.cpp - exp2f(x) = 2^x in IEEE 754 binary32.
 //
 // Method

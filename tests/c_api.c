@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* The public header from C99 (after and before <math.h>), and a call of the
  * shared library through C linkage. */
 #include <math.h>

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DTOOL=objdump "-DARGS=-d" -DFILE=libexp2f.so -DREQUIRE=regex
 #       -DFORBID=regex -DWHAT="description" [-DEXCEPT=regex] -P check_binary.cmake
 # Runs TOOL ARGS FILE and fails if a line of its output matches FORBID, or

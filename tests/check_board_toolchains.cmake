@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DDOC=docs/targets.md -DSOURCE=dir -DWORK=dir -P check_board_toolchains.cmake
 #
 # The toolchain files that docs/targets.md gives for building on your own

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DGENERATOR=... -DLIBDIR=... -DTESTS=dir
 #       -DC_COMPILER=... -DCXX_COMPILER=... -DC_FLAGS=... -DCXX_FLAGS=... -DLINK_FLAGS=... -DIPO=ON|OFF
 #       -P check_consumer.cmake
@@ -15,6 +17,16 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 set(prefix ${WORK}/prefix)
 set(env ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR})
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+
+# The license travels with the installed tree: share/doc/exp2f/LICENSE, and
+# exp2f.pc's License field.
+if(NOT EXISTS ${prefix}/share/doc/exp2f/LICENSE)
+  message(FATAL_ERROR "the install has no share/doc/exp2f/LICENSE")
+endif()
+file(STRINGS ${prefix}/${LIBDIR}/pkgconfig/exp2f.pc pc_license REGEX "^License: ")
+if(NOT pc_license STREQUAL "License: MIT")
+  message(FATAL_ERROR "exp2f.pc: expected \"License: MIT\", found \"${pc_license}\"")
+endif()
 
 # The shared library is versioned: libexp2f.so -> libexp2f.so.MAJOR -> the file.
 file(GLOB sonames RELATIVE ${prefix}/${LIBDIR} ${prefix}/${LIBDIR}/libexp2f.so.*)

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DNM=nm -DLIB=libexp2f.so -DEXPECTED="sym;..." -P check_exports.cmake
 # cmake -DOBJDUMP=objdump -DLIB=libexp2f.dll -DEXPECTED="sym;..." -P check_exports.cmake
 # cmake -DNM=nm -DARCHIVE=ON -DLIB=libexp2f.a -DEXPECTED="sym;..." [-DIGNORE=regex] -P check_exports.cmake

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DCOMPILERS=c++ "-DFLAGS=..." [-DOTHER_COMPILERS=...] -DTESTS=tests -DINCLUDE=include
 #       -DX86=ON|OFF -P check_header_messages.cmake
 #

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake "-DCOMPILERS=c++;..." "-DFLAGS=..." -DNM=nm -DSOURCE=tests/consumer -DINCLUDE=include
 #       -DLIB=libexp2f.a -DWORK=dir [-DOTHER_COMPILERS=...] ["-DEMULATOR=..."] -P check_mixed_flags.cmake
 #

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake "-DCOMPILERS=cc;..." -DSOURCE=tests/consumer -DINCLUDE=include -DLIB=libexp2f.a -DWORK=dir
 #       "-DLINKS=static;static-pie;lto;lto-static" ["-DEMULATOR=..."] -P check_own_names.cmake
 #

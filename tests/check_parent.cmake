@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DROW=name -DSOURCE=dir -DWORK=dir -DGENERATOR=... -DC_COMPILER=... -DCXX_COMPILER=...
 #       -DNM=nm -DOBJDUMP=objdump -DDLOPEN=path/to/test_dlopen -P check_parent.cmake
 #

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DCC=cc -DSOURCE=app.c -DINCLUDE=dir -DLIB=libexp2f.a -DOUT=path [-DEMULATOR=...]
 #       [-DLINK=-static-pie] -P check_static_order.cmake
 #

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake "-DCOMPILERS=c++;..." "-DFLAGS=..." -DSOURCE=tests/consumer -DINCLUDE=include
 #       -DLIB=libexp2f.a -DWORK=dir [-DOTHER_COMPILERS=...] -P check_std_exp2.cmake
 #

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // edge_cases.h - exp2f at the edges of its domain: each argument pattern with
 // the result pattern it must give on every target, and the IEEE exceptions
 // it raises where the platform records them, and call(), which the tests

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The AVX-512 build of the fast evaluation as exp2f, so that its tests run
 // on any x86-64 host with the instructions (the library chooses it by its
 // scalar policy, exp2f_dispatch.h): its file as the library compiles it,

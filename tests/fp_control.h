@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // fp_control.h - the floating-point control register, where a test can
 // reach it: x86's MXCSR (SSE arithmetic) and AArch64's FPCR.  get() returns
 // the control bits alone (MXCSR's exception flags, bits 0-5, left out; FPCR

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The public header after <cmath> and <math.h> compiles cleanly in C++ and
 // declares the same function that std:: names.
 #include <cmath>

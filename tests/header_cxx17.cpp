@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f.hpp under C++17: exp2f_constexpr in constant expressions and at run
 // time, and the pointer form of exp2f_array, with strict warnings as errors
 // (check_header_messages.cmake).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The public header before <cmath>.
 #include "exp2f.h"
 #include <cmath>

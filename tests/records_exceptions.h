@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // records_exceptions.h - whether this platform's arithmetic records IEEE
 // exceptions at all (software floating point, as on armel, records none), for
 // the tests of exceptions, which skip where nothing is recorded.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # run(COMMAND ARGS...): runs a command from a cmake -P script, prints its
 # output, and stops the script with the command line, its output and its
 # errors if it fails.  A script may set run_context to a prefix for the

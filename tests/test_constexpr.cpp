@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f_constexpr and the span form of exp2f_array (exp2f.hpp).
 //
 // At compile time: the edge cases' bits and every integer power, by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // All 2^32 arguments: the library's results against the reference model's,
 // through the model's committed digest; and, where the model is built (on
 // the host, EXP2F_WITH_MODEL), a sample against the model itself, point by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // All 2^32 patterns on a bare-metal target, against the reference model's
 // committed digest (data/exp2f_model.digest, read at configure time into
 // the generated header model_digest.h): each chunk of 2^20 consecutive

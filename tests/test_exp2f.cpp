@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f at the edges of its domain (edge_cases.h), with the IEEE exceptions
 // it raises where the platform records them; every integer power; and many
 // threads at once.

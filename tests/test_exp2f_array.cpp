@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The batch routine, bit for bit, for each variant built for this target,
 // each called directly (not only the one that exp2f_array picks): against
 // scalar exp2f for every lane position and tail length with special

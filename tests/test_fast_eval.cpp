@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The fast evaluation's stages on their own, over every argument of the
 // main path: y' stays within the error bound that the rounding test relies
 // on (3.2 units in the last place of y', proven in scalar/fast_steps.h),

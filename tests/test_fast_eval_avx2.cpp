@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The AVX2 batch variant's fast evaluation on its own, over every argument
 // it evaluates (|x| <= 126, which includes every x that reaches the exact
 // steps' main path in [-126, 126]): its y' stays within the error bound

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f and the caller's floating-point environment.  The routine neither
 // reads nor changes the environment: it leaves the exception flags it finds
 // set, raises none but those of its own arithmetic, and leaves the rounding

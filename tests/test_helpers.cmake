@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # The helpers that every registration in tests/CMakeLists.txt goes
 # through (included there; paths are that directory's).
 #

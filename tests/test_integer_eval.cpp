@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The integer evaluation's two stages, on their own, over the arguments of
 // the main path: the fixed-point value stays within the error bound that its
 // rounding decisions rely on, for every argument; the exact steps give the

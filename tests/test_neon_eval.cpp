@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The NEON batch variant's stages on their own, over every argument of the
 // main path, four lanes at a time as the variant evaluates them: its y
 // stays within the error bound that the rounding test relies on (6.4

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // A self-checking program for every target, the bare-metal ones included:
 // the library gives the committed bits for the edge cases (edge_cases.h) and
 // for every integer power, and the reference model's committed digests over

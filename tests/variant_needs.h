@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // What the scalar variant under test needs of the processor, by
 // EXP2F_TEST_NEEDS: 0 nothing, 1 FMA (the fast evaluation), 2 AVX-512F and
 // AVX-512DQ (its AVX-512 build).  exp2f's resolver selects a variant only

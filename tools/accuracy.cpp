@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // accuracy.cpp - see accuracy.h.
 #include "accuracy.h"
 

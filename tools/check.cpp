@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // check.cpp - see check.h; and the command exp2f check.
 #include "check.h"
 

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // check.h - the exhaustive bit-identity check of exp2f against the
 // reference model: through the model's digests built into the tool, or
 // against the model itself.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DTOOL=path/to/exp2f -DVERSION=x.y.z -P check_cli.cmake
 cmake_minimum_required(VERSION 3.25)
 # The command line as a user meets it: each case runs the program and

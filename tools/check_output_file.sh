@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # sh check_output_file.sh path/to/exp2f
 #
 # How the program writes a file that it is given (exp2f accuracy

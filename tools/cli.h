@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // cli.h - what the tool's commands share: the one option parser, the
 // readers of option values, the display of binary32 values, and writing
 // output whole.

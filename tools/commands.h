@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // commands.h - the subcommands of the exp2f program.  Each takes its own
 // argument vector, argv[0] being the subcommand's name, and returns the
 // exit status.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Turns the committed digest of the reference model into a C++ source, so
 # that `exp2f check` carries it: cmake -DIN=digest -DOUT=file.cpp -P this
 file(STRINGS "${IN}" lines REGEX "^[0-9]+ [0-9a-f]+$")

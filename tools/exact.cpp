@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exact.cpp - see exact.h.
 //
 // The fast evaluation.  For -200 <= x < 128 write 256 x = n + 256 r with n

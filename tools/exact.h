@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // exact.h - the exact value of 2^x for a binary32 x, to the precision that
 // deciding the correct rounding and measuring an error in ulps needs.
 //

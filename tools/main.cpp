@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The exp2f program: its subcommands, and the evaluation of the library's
 // exp2f for the arguments given.
 //

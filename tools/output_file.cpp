@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // output_file.cpp - see output_file.h.
 #include "output_file.h"
 

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // output_file.h - writing a file that the user names: whole, or not at all.
 //
 // What the name is decides how it is written:

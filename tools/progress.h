@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // progress.h - progress of a long sweep on stderr.
 //
 // On a terminal: one line redrawn a few times a second, with a bar, the

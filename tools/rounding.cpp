@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f rounding - what a caller gets from exp2f under each rounding mode
 // (help_text below says what it prints).
 //

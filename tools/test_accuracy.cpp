@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The verification commands' machinery: the fast evaluation of 2^x against
 // MPFR, the accuracy sweep with and without it, known results, and the
 // check's reporting of a fault.

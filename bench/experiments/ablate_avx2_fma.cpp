@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // ablate_avx2_fma.cpp - the common step of exp2f_array_avx2_fma with stages
 // left out, one template flag each (their results are wrong; only their
 // time counts), beside the variant itself, the exact AVX2 variant and

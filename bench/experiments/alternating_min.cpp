@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // alternating_min.cpp - exp2f_array_avx2_fma, exp2f_array_avx2 and glibc's
 // 8-lane exp2f called in turn on the same 4096 arguments (the ranges of
 // bench_arguments.h), 3000 times each, and the fastest call of each: on a

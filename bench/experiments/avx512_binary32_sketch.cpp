@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // avx512_binary32_sketch.cpp - analysis only, never run and never linked:
 // the common step of a binary32 two-stage evaluation on 16 lanes (AVX-512F),
 // for its instruction count and llvm-mca's estimate beside the AVX-512

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* clock.c - this core's clock, timed from a chain of 2 * 10^9 dependent
    integer additions (one cycle each): the virtual machine reports no cycle
    counter (perf stat: cycles not supported).  Not built by the project:

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* throughput.c - throughput of single AVX2 instructions on this core: eight
    independent instructions per iteration, 10^8 iterations, in ns per
    instruction (times the clock that clock.c measures in the same minute:

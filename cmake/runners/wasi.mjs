@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // wasi.mjs PROGRAM.wasm ARGS...: runs a WASI command module (a test
 // program built by the wasm32 toolchain) under Node's WASI, with the
 // arguments given and no access to the file system, and exits with the

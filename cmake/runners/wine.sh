@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # wine.sh PROGRAM.exe ARGS...: runs a Windows test program under wine64, as
 # the mingw64 toolchain's CMAKE_CROSSCOMPILING_EMULATOR, in the Wine prefix
 # WINEPREFIX (created on first use).

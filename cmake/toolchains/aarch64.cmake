@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # 64-bit ARM Linux.  GCC fuses multiply-add here by default; the library
 # turns that off for itself (-ffp-contract=off), which the tests check.
 # Tests run under qemu-aarch64 with the target's system root.

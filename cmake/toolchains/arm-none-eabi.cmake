@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Common part of the bare-metal Cortex-M toolchain files, which set
 # EXP2F_CPU (the -mcpu value) and EXP2F_BOARD (the QEMU machine, and the
 # linker script tests/baremetal/${EXP2F_BOARD}.ld), and for a core with an

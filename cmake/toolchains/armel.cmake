@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # 32-bit ARM Linux, EABI, software floating point (Debian armel), as
 # position-independent code.  Tests run under qemu-arm with the target's
 # system root.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Bare-metal Cortex-M0 (ARMv6-M, Thumb, no FPU) with newlib: the BBC
 # micro:bit, run on qemu-system-arm -M microbit with semihosting.
 set(EXP2F_CPU cortex-m0)

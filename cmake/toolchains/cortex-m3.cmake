@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Bare-metal Cortex-M3 (ARMv7-M, Thumb-2, no FPU) with newlib: the ARM
 # MPS2 board with the AN385 image, run on qemu-system-arm -M mps2-an385
 # with semihosting.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Bare-metal Cortex-M33 with its single-precision FPU (ARMv8-M Mainline,
 # FPv5-SP-D16) and the hard-float ABI, newlib: the ARM MPS2+ board with the
 # AN505 image, run in the secure state on qemu-system-arm -M mps2-an505 with

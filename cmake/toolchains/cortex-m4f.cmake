@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Bare-metal Cortex-M4 with its single-precision FPU (ARMv7E-M, FPv4-SP-D16)
 # and the hard-float ABI, newlib: the ARM MPS2 board with the AN386 image,
 # run on qemu-system-arm -M mps2-an386 with semihosting.  No binary64

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Bare-metal Cortex-M7 with its double-precision FPU (ARMv7E-M, FPv5-D16)
 # and the hard-float ABI, newlib: the ARM MPS2 board with the AN500 image,
 # run on qemu-system-arm -M mps2-an500 with semihosting.  Binary64 in

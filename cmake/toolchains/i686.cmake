@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # 32-bit x86 Linux with SSE2 arithmetic (-msse2 -mfpmath=sse; the x87 unit's
 # wider evaluation is refused by the library).  The test programs run
 # natively, through the target's own dynamic loader and libraries in

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # The part that every Linux cross target under qemu-user shares, included
 # by its own toolchain file after it sets CMAKE_SYSTEM_PROCESSOR, triple
 # (the GNU triplet of Debian's cross compilers, whose system root is

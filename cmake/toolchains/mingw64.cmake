@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # 64-bit Windows with MinGW-w64 (the POSIX-threads variant of its GCC, for
 # std::thread), linked with the static C++ runtime and libgcc so that the
 # programs need no DLL but the library's own.  Tests run under wine64, in a

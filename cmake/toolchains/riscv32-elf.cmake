@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Common part of the bare-metal 32-bit RISC-V toolchain files, which set
 # EXP2F_ARCH (-march) and EXP2F_ABI (-mabi: ilp32 for soft float, ilp32f
 # with F, ilp32d with D; it is part of the archive, as on ARM).  Debian's

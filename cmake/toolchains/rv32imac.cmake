@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Bare-metal RV32IMAC (no FPU, soft-float ABI ilp32), picolibc, on
 # qemu-system-riscv32 -M virt: the integer evaluation.
 set(EXP2F_ARCH rv32imac)

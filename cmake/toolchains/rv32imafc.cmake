@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # Bare-metal RV32IMAFC (single-precision F, no D; ABI ilp32f, floats in FP
 # registers), picolibc, on qemu-system-riscv32 -M virt.  No binary64
 # hardware, so the library takes its integer evaluation.

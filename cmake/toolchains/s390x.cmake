@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # IBM Z Linux (s390x, big-endian).  GCC fuses multiply-add here by default;
 # the library turns that off for itself (-ffp-contract=off), which the tests
 # check. Tests run under qemu-s390x with the target's system root.

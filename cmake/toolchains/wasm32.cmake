@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # WebAssembly (wasm32) with WASI: Clang 14 with Debian's wasi-libc and
 # libc++ for wasm32 (which this Clang finds by itself), linked by wasm-ld.
 # Test programs run under Node's WASI through cmake/runners/wasi.mjs.  There

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // boot.mjs - loads the browser test's page module and posts the error
 // that stops it, if one does (a module that fails to load or evaluate
 // runs none of its own code).

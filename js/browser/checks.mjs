@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // checks.mjs - the checks that the browser test (test_browser.mjs) runs in
 // a page, a module Worker and a service worker: exp2fArray and exp2f of one
 // instance against the model's committed sample digests (a stride through

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // page.mjs - the browser test's page: the convenience module and both
 // modules through the loader here, the convenience module in a module
 // Worker, the loader in a module service worker; posts every line to the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // sw.mjs - the browser test in a module service worker, where top-level
 // await is refused: the explicit loader.
 import { load } from "/pkg/load.mjs";

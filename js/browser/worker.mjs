@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // worker.mjs - the browser test in a module Worker: the convenience module
 // (top-level await is allowed here).
 import * as main from "/pkg/exp2f.mjs";

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // build.mjs - bundles entry.mjs with webpack 5 into dist-webpack/ (main.js,
 // public path /webpack/) and with Vite into dist-vite/ (index.html, base
 // /vite/), through their Node APIs, in production mode with no configuration

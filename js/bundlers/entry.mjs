@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // entry.mjs - the page that webpack and Vite bundle (js/test_bundlers.mjs):
 // the package as an application imports it, the loader statically and the
 // convenience module dynamically.  It checks the bits of each instance with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // usage.ts - the loader's declarations as a TypeScript project sees them
 // under each module resolution (js/test_bundlers.mjs and
 // js/test_package.mjs run tsc --strict on it): every name resolves with its

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """Time all 2^32 patterns through exp2f.exp2f on a dask.distributed
 LocalCluster of worker processes beside the exhaustive test's threads in one
 process, each reducing its results to the chunk digests and checking them

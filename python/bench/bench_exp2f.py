@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """Time exp2f.exp2f beside np.exp2 and beside the batch routine exp2f_array
 called directly, on 10^6 float32 arguments, contiguous and strided.
 

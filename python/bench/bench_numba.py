@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """Time exp2f.exp2f in Numba's compiled code beside the same calls from C,
 on 10^6 float32 arguments: the array call beside exp2f_array, and a loop of
 scalar calls beside the same loop in C.

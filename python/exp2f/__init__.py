@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """exp2f: the base-2 exponential in float32 with the exp2f library's bits.
 
     >>> import numpy as np, exp2f

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """exp2f.exp2f inside Numba's nopython code.
 
 Numba runs init() through the package's ``numba_extensions`` entry point

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /*
  * exp2f_ufunc.c - exp2f.exp2f, a NumPy ufunc with one float32 -> float32
  * loop that gives the library's bits, and two private helpers for the tests

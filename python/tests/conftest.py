@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """Shared fixtures: the sample of arguments the layout tests use, and the
 summary line with np.exp2's difference count."""
 

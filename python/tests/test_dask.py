@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """exp2f.exp2f on Dask arrays: lazy, pickled into worker processes, and all
 2^32 patterns on a local cluster against the committed digest, with the
 arguments made and the results reduced on the workers."""

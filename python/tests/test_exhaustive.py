@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """All 2^32 argument patterns through exp2f.exp2f against the committed
 digest of the reference model (FNV-1a-64 per chunk of 2^20 consecutive
 patterns, NaNs folded to 0x7FC00000; see model/digest.h).  The chunks are

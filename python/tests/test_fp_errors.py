@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """Floating-point errors reach np.errstate as those of exp2f itself:
 overflow for finite x >= 128, underflow for results below the normal range
 that are inexact (every x < -126 but -inf and the integers down to -149),

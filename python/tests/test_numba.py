@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """exp2f.exp2f in Numba's nopython code: the ufunc's bits for scalars and
 arrays of every layout, out= with every kind of overlap, the refusals at
 compile time, the direct calls in the compiled code, threads, vectorize,

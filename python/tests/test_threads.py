@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """Threads calling the ufunc at once get the bits of a lone call, and the
 loop runs without the GIL."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """exp2f.exp2f as a ufunc: every array layout, scalar and dtype that NumPy
 users pass gives the bits of the contiguous float32 call (which the
 exhaustive test checks against the reference), and the casts NumPy refuses

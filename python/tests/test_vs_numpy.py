@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """Why the package exists: np.exp2's float32 results depend on the CPU that
 NumPy runs on (the C library's exp2f on some, NumPy's own vector code on
 others), exp2f.exp2f's do not.  The test asserts that the ufunc gives the

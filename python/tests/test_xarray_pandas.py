@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 """exp2f.exp2f on labelled data: xarray's DataArray and Dataset keep their
 coordinates, pandas' Series and DataFrame their index and columns, and the
 values are the ufunc's bits; xarray.apply_ufunc over a chunked DataArray

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // avx2.cpp - the batch routine with AVX2, sixteen arguments per step:
 // every operation of exp2f's main path (s_exp2f.cpp) in the same width and
 // association where it rounds, four binary64 lanes to a vector.  Compiled

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // batch/avx2_fma.cpp - the batch routine with AVX2 and FMA, sixteen
 // arguments per step in four vectors of four binary64 lanes.  A fast
 // evaluation with fused operations gives a binary64 value y within a proven

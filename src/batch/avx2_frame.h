@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // avx2_frame.h - the AVX2 batch routine's framework, sixteen
 // arguments per step in four vectors of four binary64 lanes: the
 // reduction, the table lookup, the special lanes and the loop over the

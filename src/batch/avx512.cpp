@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // avx512.cpp - the batch routine with AVX-512F and FMA, sixteen
 // arguments per step in two vectors of eight binary64 lanes.  A fast
 // evaluation with fused operations gives a binary64 value y within a proven

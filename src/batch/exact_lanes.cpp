@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exact_lanes.cpp - the exact steps for the lanes that the AVX-512
 // kernel's rounding test flags (batch/avx512.cpp).  A file of its own,
 // compiled without FMA and with -ffp-contract=off, so that every operation

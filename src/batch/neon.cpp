@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // batch/neon.cpp - the batch routine with AArch64 Advanced SIMD
 // (NEON), eight arguments per step: the reduction on binary32 lanes, four
 // per vector, and a fast evaluation with fused multiply-adds on binary64

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // portable.h - the batch routine on every target: y[i] = exp2f(x[i]),
 // one call of exp2f_local at a time, in the default floating-point mode
 // whatever the caller's (common/fpmode.h).  Included by exp2f_dispatch.cpp

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // simd128.cpp - the batch routine with WebAssembly SIMD128, four
 // arguments per step in binary32 lanes and two binary64 lanes (f64x2) for
 // the evaluation: the steps of exp2f's main path (s_exp2f.cpp), each one the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // sse2.cpp - the batch routine with SSE2, four arguments per
 // step: the steps of exp2f's main path (s_exp2f.cpp), each one the same IEEE
 // operation in the same width and association, so every lane gets exp2f's

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // core.h - the method's constants, table, classification and binary64
 // evaluation (include/exp2f_core.hpp, the one definition that
 // exp2f_constexpr shares) as every file of the library sees them, and the

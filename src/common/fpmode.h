@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // fpmode.h - the floating-point mode in which the batch routine runs.
 //
 // exp2f_array gives the round-to-nearest results of exp2f whatever the

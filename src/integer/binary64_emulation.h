@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // binary64_emulation.h - the second stage of the integer evaluation of
 // exp2f's main path: the binary64 steps of the method (s_exp2f.cpp, whose
 // step numbers these are) emulated exactly on unpacked integers, for the

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // fixed_point.h - the main path of exp2f in integer arithmetic, for
 // targets without binary64 floating-point hardware: the fixed-point stage,
 // and (included at the end) the binary64 steps emulated on integers

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // binary64_steps.h - the binary64 steps that the exact steps (s_exp2f.cpp,
 // compiled without any fused operation) and the fast evaluation
 // (scalar/fast_steps.h) share: the reduction (steps 2 and 3 of the method

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // fast_avx512.cpp - the fast evaluation of exp2f's main path
 // (scalar/fast_steps.h) for x86-64 processors with AVX-512F and AVX-512DQ:
 // the same reduction as the exact steps' (scalar/binary64_steps.h), formed

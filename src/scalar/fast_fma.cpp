@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // fast_fma.cpp - the fast evaluation of exp2f's main path with FMA
 // (scalar/fast_steps.h, which holds its method, error bound and rounding
 // test) on the exact steps' reduction (scalar/binary64_steps.h): its result

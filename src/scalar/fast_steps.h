@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // fast_steps.h - the fast evaluation of exp2f's main path, shared by its
 // builds for each instruction set: scalar/fast_fma.cpp (FMA, the exact
 // steps' reduction) and scalar/fast_avx512.cpp (AVX-512, the same reduction

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DCC=... "-DC_FLAGS=..." "-DLINK_OPTIONS=...;..." -DARCHIVE=libexp2f.a
 #       -DNM=... -DINCLUDE=dir "-DSOURCES=firmware.c;..." -DWORK=dir
 #       "-DEMULATOR=qemu-system-...;..." -P check_firmware.cmake

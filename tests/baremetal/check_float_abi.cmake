@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # cmake -DTOOL=readelf -DARGS=-A -DFILE=libexp2f.a "-DREQUIRE=regex" -P check_float_abi.cmake
 # Every member of the archive (each "File: " of TOOL ARGS FILE) shows
 # REQUIRE, the mark of the float ABI the toolchain file promises.

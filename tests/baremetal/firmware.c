@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* A firmware-style consumer: plain C, compiled and linked by the C compiler
  * driver alone (no C++ driver, no C++ library) against the installed-style
  * archive libexp2f.a.  It checks a few results' bits, among them one on

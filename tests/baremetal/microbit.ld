@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* BBC micro:bit (nRF51822, Cortex-M0): QEMU -M microbit. */
 MEMORY
 {

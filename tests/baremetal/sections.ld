@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* Section layout for the test programs, included by each board's script
  * after its MEMORY block (regions FLASH and RAM).  Code and constants stay
  * in FLASH; initialised data is copied to RAM by startup.c; the heap grows

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* Startup code for test programs on QEMU's Cortex-M boards: the vector
  * table, the reset handler that prepares memory and the C library, and
  * fault handlers.  Output and the exit status go to the host through

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* A C99 consumer: <math.h> and <exp2f.h> in one file.  Exit status 0 only
  * when exp2f of a variable and of a constant, and exp2f_array, all give
  * this library's bits: a program never mixes two exp2f's. */

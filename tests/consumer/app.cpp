@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // A C++ consumer: <cmath> and <exp2f.h> in one file.  Exit status 0 only
 // when ::exp2f and std::exp2f, of a variable and of a constant, std::exp2
 // of a float variable and exp2f_array all give this library's bits.

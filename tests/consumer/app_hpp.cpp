@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // A C++20 consumer of exp2f.hpp: exp2f_constexpr gives this library's bits
 // in a constant expression (not the correctly rounded value the compiler
 // would fold exp2f to), the same as exp2f at run time, and the span form of

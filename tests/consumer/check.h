@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* What the consumers check, in C and in C++.
  *
  * 2^(0x1.4fab5ep-3) lies 0.50044 ulp above 0x1.1ecccap+0, just past the

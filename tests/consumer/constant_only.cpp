@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // exp2f_constexpr in constant expressions only, as a program that does not
 // link with the library uses it: its object refers to nothing of the
 // library, at -O0 too (check_mixed_flags.cmake reads its undefined symbols).

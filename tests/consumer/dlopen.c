@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* A program that loads libexp2f.so as a plug-in host or Python's ctypes
  * would: linked with the C library's libm (whose exp2f it calls first, so
  * that this exp2f is already in the process), it opens the library named on

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // A program compiled and linked with -ffast-math, calling the installed
 // library.  Linking with -ffast-math sets flush-to-zero and
 // denormals-are-zero at start-up (GCC and Clang link crtfastmath.o; on

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // What the two files of the mixed-flags program (mixed_fast.cpp,
 // mixed_main.cpp) share.
 #ifndef EXP2F_MIXED_H

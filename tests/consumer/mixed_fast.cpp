@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The -ffast-math half of a program whose other file (mixed_main.cpp) is
 // built without it: exp2f_constexpr called at run time here, and a table
 // of its compile-time results formed under this file's options.  Built

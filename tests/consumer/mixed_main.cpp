@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // A program of two files built with different options, linked in either
 // order: mixed_fast.cpp with -ffast-math, this one without.  exp2f_constexpr
 // at run time must give exp2f's bits in both files, whichever object comes

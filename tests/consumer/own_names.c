@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 /* A C99 program that defines, as functions of its own, every name the
  * library's objects use internally, and links libexp2f.a statically: the
  * link succeeds (the archive defines the API alone), the program's calls of

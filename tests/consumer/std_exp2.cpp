@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
 // The forms in which C++ calls exp2f, each with a constant and with a
 // variable argument: for each, its name and whether its result has this
 // library's bits (1) or not (0), one per line.  Which forms reach the

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: MIT */
+/* SPDX-FileCopyrightText: the exp2f authors */
 // sample_digests.h - the reference model's digests (model/digest.h)
 // over a sample of patterns: patterns first + i * stride, i < count.
 // Written by model/make_sample_digests.cpp; do not edit.  Regenerate:

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: the exp2f authors
 # CMake 3.25 knows no WASI system: programs are .wasm modules, and there
 # are no shared libraries.
 set(WASI 1)
