@@ -1,28 +1,43 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: the exp2f authors
-"""Builds the exp2f extension against the library as the repository's CMake
+"""Builds the exp2f extension against the library as the library's CMake
 builds it.
 
 The library's compile options (no contraction, no fast-math, the batch
-routine's instruction sets) have one definition, in the repository's
-CMakeLists.txt.  build_ext therefore configures the repository root, the
-folder above this one, builds its static position-independent library
-(exp2f_static, libexp2f.a) and links the extension with it; it never compiles
-the library's sources itself.
+routine's instruction sets) have one definition, in the library's
+CMakeLists.txt.  build_ext therefore configures the library, builds its
+static position-independent library (exp2f_static, libexp2f.a) and links
+the extension with it; it never compiles the library's sources itself.
+
+The library is the repository root, the folder above this one, in a
+checkout, and the folder libexp2f/ in a source distribution, into which
+sdist copies the files that the library's build reads (LIBRARY_FILES).
+
+Nothing is written into the source tree: the build folder and the
+egg-info go to a temporary folder, removed when the command ends, unless
+--build-base or --egg-base names another.  A read-only checkout installs.
 """
 
+import atexit
 import hashlib
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.sdist import sdist
 
 HERE = Path(__file__).resolve().parent
-ROOT = HERE.parent  # the repository root: python/..
+# What the library's CMake reads when it builds exp2f_static alone (tests,
+# tools and benchmarks off), and its license.
+LIBRARY_FILES = ["CMakeLists.txt", "LICENSE", "README.md", "cmake", "include", "src"]
+SDIST_LIBRARY = "libexp2f"  # the library's folder in a source distribution
+ROOT = HERE / SDIST_LIBRARY if (HERE / SDIST_LIBRARY).is_dir() else HERE.parent
 
 
 def fail(message):
@@ -33,8 +48,16 @@ def check_root():
     needed = ["CMakeLists.txt", "include/exp2f.h", "src/s_exp2f.cpp"]
     missing = [p for p in needed if not (ROOT / p).is_file()]
     if missing:
-        fail(f"the repository root {ROOT} lacks {', '.join(missing)}; "
-             "build from a complete checkout (pip install --no-build-isolation ./python)")
+        fail(f"the library's folder {ROOT} lacks {', '.join(missing)}; "
+             "build from a complete checkout (pip install --no-build-isolation ./python) "
+             "or from the source distribution (python3 -m build --sdist python)")
+
+
+def scratch_folder():
+    """A temporary folder for the build and the egg-info, removed at exit."""
+    folder = tempfile.mkdtemp(prefix="exp2f-build-")
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    return folder
 
 
 def library_version():
@@ -44,6 +67,39 @@ def library_version():
     if not match:
         fail(f"no 'project(exp2f VERSION ...)' in {ROOT / 'CMakeLists.txt'}")
     return match.group(1)
+
+
+class LibrarySdist(sdist):
+    """An sdist that also carries the library, in libexp2f/, and LICENSE at
+    its top, so that it builds a wheel with no checkout beside it."""
+
+    def make_distribution(self):
+        # The tree to archive is put together in the scratch folder, not
+        # beside the sources, which may be read-only.
+        name = self.distribution.get_fullname()
+        tree = os.path.join(scratch, "sdist")
+        self.make_release_tree(os.path.join(tree, name), self.filelist.files)
+        self.archive_files = []
+        for form in self.formats:
+            archive = self.make_archive(os.path.join(self.dist_dir, name), form, root_dir=tree, base_dir=name,
+                                        owner=self.owner, group=self.group)
+            self.archive_files.append(archive)
+            self.distribution.dist_files.append(("sdist", "", archive))
+
+    def make_release_tree(self, base_dir, files):
+        super().make_release_tree(base_dir, files)
+        check_root()
+        target = Path(base_dir) / SDIST_LIBRARY
+        for name in LIBRARY_FILES:
+            source = ROOT / name
+            if source.is_dir():
+                shutil.copytree(source, target / name, ignore=shutil.ignore_patterns("__pycache__", "*.pyc"))
+            else:
+                target.mkdir(parents=True, exist_ok=True)
+                shutil.copy2(source, target / name)
+        license_file = Path(base_dir) / "LICENSE"
+        license_file.unlink(missing_ok=True)  # a link to ../LICENSE in a checkout
+        shutil.copy2(ROOT / "LICENSE", license_file)
 
 
 class CMakeBuildExt(build_ext):
@@ -105,9 +161,12 @@ extension = Extension(
                      "-fno-unsafe-math-optimizations", "-O2"],
 )
 
+scratch = scratch_folder()
 setup(
     version=library_version(),
     packages=["exp2f"],
+    package_data={"exp2f": ["py.typed", "*.pyi"]},
     ext_modules=[extension],
-    cmdclass={"build_ext": CMakeBuildExt},
+    cmdclass={"build_ext": CMakeBuildExt, "sdist": LibrarySdist},
+    options={"build": {"build_base": os.path.join(scratch, "build")}, "egg_info": {"egg_base": scratch}},
 )

@@ -2,7 +2,10 @@
 # SPDX-FileCopyrightText: the exp2f authors
 """The package's build and linking."""
 
+import ast
 import ctypes
+import os
+import re
 import shutil
 import subprocess
 import sys
@@ -55,4 +58,50 @@ def test_a_folder_outside_its_checkout_says_so_in_one_line(tmp_path):
     run = subprocess.run([sys.executable, "setup.py", "--version"], cwd=copy, capture_output=True, text=True)
     assert run.returncode != 0
     lines = run.stderr.strip().splitlines()
-    assert len(lines) == 1 and lines[0].startswith("exp2f: the repository root") and "complete checkout" in lines[0]
+    assert len(lines) == 1 and lines[0].startswith("exp2f: the library's folder") and "complete checkout" in lines[0]
+
+
+def test_the_stub_declares_what_the_extension_has():
+    package = Path(exp2f.__file__).parent
+    assert (package / "py.typed").is_file()
+    tree = ast.parse((package / "_exp2f.pyi").read_text())
+    declared = {node.target.id for node in tree.body if isinstance(node, ast.AnnAssign)}
+    declared |= {node.name for node in tree.body if isinstance(node, ast.FunctionDef)}
+    assert declared == {name for name in dir(_exp2f) if not name.startswith("__") or name == "__version__"}
+
+
+# A user's program: the type a checker gives each call, and the calls it
+# must refuse (three arguments, a casting that does not exist, a method that
+# a one-argument ufunc lacks).
+TYPED_CALLS = [
+    ("exp2f.exp2f(np.float32(0.5))", r"numpy\.floating\[.*32Bit\]"),
+    ("exp2f.exp2f(np.zeros(3, np.float32))", r"numpy\.ndarray\[Any, numpy\.dtype\[numpy\.floating\[.*32Bit\]\]\]"),
+    ("exp2f.exp2f([0.5, 1.0], dtype=np.float32)", r"numpy\.ndarray\[Any, numpy\.dtype\[numpy\.floating\[.*32Bit\]\]\]"),
+    ("exp2f.exp2f(np.zeros(3, np.float32), out=np.empty(3))",
+     r"numpy\.ndarray\[Any, numpy\.dtype\[numpy\.floating\[.*64Bit\]\]\]"),
+]
+MISTYPED_CALLS = [
+    "exp2f.exp2f(np.zeros(3), np.zeros(3), np.zeros(3))",
+    "exp2f.exp2f(np.zeros(3), casting='sometimes')",
+    "exp2f.exp2f.reduce(np.zeros(3))",
+]
+
+
+def test_a_type_checker_sees_the_ufuncs_signature(tmp_path):
+    pytest.importorskip("mypy", reason="mypy is not installed (Debian: python3-mypy)")
+    lines = ["import numpy as np", "import exp2f"]
+    lines += [f"reveal_type({call})" for call, _ in TYPED_CALLS] + MISTYPED_CALLS
+    program = tmp_path / "user.py"
+    program.write_text("\n".join(lines) + "\n")
+    run = subprocess.run([sys.executable, "-m", "mypy", "--cache-dir", os.devnull, "--no-error-summary",
+                          "--hide-error-context", str(program)], capture_output=True, text=True, cwd=tmp_path)
+    report = {}
+    for line in run.stdout.splitlines():
+        match = re.match(r".*user\.py:(\d+): (note|error): (.*)", line)
+        if match and not match.group(3).startswith(("Possible overload", "    ")):
+            report.setdefault(int(match.group(1)), []).append(match.group(3))
+    for number, (call, revealed) in enumerate(TYPED_CALLS, start=3):
+        assert [re.fullmatch(f'Revealed type is "{revealed}"', r) is not None for r in report.get(number, [])] == [True], \
+            (call, report.get(number), run.stdout)
+    for number, call in enumerate(MISTYPED_CALLS, start=3 + len(TYPED_CALLS)):
+        assert any(r.endswith("]") for r in report.get(number, [])), (call, report.get(number), run.stdout)
