@@ -312,6 +312,48 @@ static void exp2f_loop(char** args, npy_intp const* dimensions, npy_intp const* 
 #endif
 }
 
+/* NumPy's default resolution, with the refusal made to say what to do.
+ * Only arguments that cast safely to float32 find the loop; for any other
+ * (float64 above all: Python floats, pandas' and xarray's columns) NumPy's
+ * message, "not supported for the input types", names neither float32 nor
+ * the cast that asks for it, so the refusal is raised again with both.
+ * Dask takes a ufunc's dtype= as the type of its result and calls the
+ * ufunc on the blocks without it, so there only .astype asks for the cast.
+ * The arguments are never converted here: a resolver's answer is cached
+ * per input dtype, and only an explicit dtype= or signature= may round
+ * to float32. */
+static int exp2f_type_resolver(PyUFuncObject* ufunc, NPY_CASTING casting, PyArrayObject** operands, PyObject* type_tup,
+                               PyArray_Descr** out_dtypes) {
+    if (PyUFunc_DefaultTypeResolver(ufunc, casting, operands, type_tup, out_dtypes) == 0) return 0;
+    if (!PyErr_ExceptionMatches(PyExc_TypeError) || operands[0] == NULL) return -1;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    /* The type's name ("float64" for '<f8' and '>f8' alike), or its str. */
+    PyObject* descr = (PyObject*)PyArray_DESCR(operands[0]);
+    PyObject* name = PyObject_GetAttrString(descr, "name");
+    if (!name) {
+        PyErr_Clear();
+        name = PyObject_Str(descr);
+    }
+    PyErr_Format(PyExc_TypeError,
+                 "ufunc 'exp2f' not supported for the input types (%S): it takes float32 and rounds nothing "
+                 "to float32 unasked; convert with np.float32(x), dtype=np.float32 or x.astype(np.float32) "
+                 "(on a Dask array the last: Dask keeps dtype= for itself, the ufunc never sees it)",
+                 name ? name : descr);
+    Py_XDECREF(name);
+    /* The original error stays reachable as the new one's __context__. */
+    PyObject *new_type, *new_value, *new_traceback;
+    PyErr_Fetch(&new_type, &new_value, &new_traceback);
+    PyErr_NormalizeException(&new_type, &new_value, &new_traceback);
+    if (traceback) PyException_SetTraceback(value, traceback);
+    PyException_SetContext(new_value, value); /* steals value */
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    PyErr_Restore(new_type, new_value, new_traceback);
+    return -1;
+}
+
 static PyUFuncGenericFunction loops[] = {exp2f_loop};
 static void* loop_data[] = {NULL};
 static const char loop_types[] = {NPY_FLOAT, NPY_FLOAT};
@@ -408,6 +450,7 @@ PyMODINIT_FUNC PyInit__exp2f(void) {
     if (!m) return NULL;
     PyObject* ufunc =
         PyUFunc_FromFuncAndData(loops, loop_data, (char*)loop_types, 1, 1, 1, PyUFunc_None, "exp2f", exp2f_doc, 0);
+    if (ufunc) ((PyUFuncObject*)ufunc)->type_resolver = exp2f_type_resolver;
     if (!ufunc || PyModule_AddObject(m, "exp2f", ufunc) < 0) {
         Py_XDECREF(ufunc);
         Py_DECREF(m);

@@ -105,6 +105,18 @@ def test_the_graph_is_built_without_computing():
     assert made == []
     assert np.array_equal(y.compute(scheduler="sync"), np.repeat(np.float32([1, 2, 4]), 4))
     assert sorted(made) == [0, 1, 2]
-    # float64 is refused when the graph is built, as by the ufunc itself.
+
+
+def test_float64_is_refused_when_the_graph_is_built_and_astype_converts():
+    x = da.linspace(-10, 10, 12, chunks=5)  # float64, as Dask makes it
     with pytest.raises(TypeError):
-        exp2f.exp2f(da.zeros(3))
+        exp2f.exp2f(x)
+    # The form that works: the conversion in the graph, then the ufunc.
+    y = exp2f.exp2f(x.astype(np.float32))
+    assert y.dtype == np.float32 and y.chunks == x.chunks
+    assert np.array_equal(y.compute(scheduler="sync").view(np.uint32),
+                          exp2f.exp2f(x.compute().astype(np.float32)).view(np.uint32))
+    # Dask keeps dtype= as its result's type and calls the ufunc on float64
+    # blocks without it: the blocks' refusal says what to write instead.
+    with pytest.raises(TypeError, match=r"\(float64\).*on a Dask array the last"):
+        exp2f.exp2f(x, dtype=np.float32).compute(scheduler="sync")

@@ -103,10 +103,23 @@ def test_scalars():
     assert bits(f(0.5, dtype=np.float32)) == 0x3FB504F3
 
 
+# The refusal names the argument's type, float32 and the conversions.
+REFUSAL = r"not supported for the input types \({}\): it takes float32 .*convert with np\.float32\(x\), " \
+          r"dtype=np\.float32 or x\.astype\(np\.float32\)"
+
+
 @pytest.mark.parametrize("dtype", [np.float64, np.int32, np.int64, np.uint32, np.complex64, np.longdouble])
-def test_unsafe_casts_are_refused(dtype):
-    with pytest.raises(TypeError, match="not supported for the input types"):
+def test_unsafe_casts_are_refused_with_the_fix(dtype):
+    with pytest.raises(TypeError, match=REFUSAL.format(np.dtype(dtype).name)):
         f(np.ones(3, dtype=dtype))
+
+
+def test_python_floats_and_float64_scalars_are_refused_with_the_fix():
+    # NumPy 2 takes a Python float as weakly typed, so 0.5 finds the loop.
+    python_float = [0.5] if np.lib.NumpyVersion(np.__version__) < "2.0.0" else []
+    for x in python_float + [np.float64(0.5), np.array(0.5), np.ones((2, 2)).T, np.ones(3, dtype=">f8")]:
+        with pytest.raises(TypeError, match=REFUSAL.format("float64")):
+            f(x)
 
 
 def test_float64_converts_when_asked():
@@ -117,6 +130,11 @@ def test_float64_converts_when_asked():
             assert np.array_equal(bits(f(x, **kwargs)), bits(expected)), kwargs
     with pytest.raises(TypeError, match="with casting rule 'safe'"):
         f(x, dtype=np.float32, casting="safe")
+    # NumPy caches the loop it found for each input type: a cast asked for
+    # once is not taken for float64 afterwards, nor is a safe cast's loop.
+    f(np.ones(3, dtype=np.int16))
+    with pytest.raises(TypeError, match=REFUSAL.format("float64")):
+        f(x)
 
 
 def test_outputs_that_cannot_hold_the_result_are_refused():

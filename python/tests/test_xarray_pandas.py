@@ -62,6 +62,10 @@ class TestXarray:
         assert same_coordinates(y, ds)
         assert np.array_equal(bits(y["w"].values), expected(values[::-1]))
 
+    def test_float64_is_refused_with_the_fix(self, xr):
+        with pytest.raises(TypeError, match=r"\(float64\): it takes float32 .*x\.astype\(np\.float32\)"):
+            exp2f.exp2f(xr.DataArray([0.5, 1.0], dims="time"))
+
     def test_apply_ufunc_parallelized_on_a_chunked_data_array(self, xr, values):
         da = pytest.importorskip("dask.array", reason="Dask is not installed (Debian: python3-dask)")
         a = data_array(xr, values).chunk({"time": 7, "site": 11})
@@ -98,6 +102,9 @@ class TestPandas:
         assert np.array_equal(bits(whole.to_numpy()), expected(values))
         assert np.array_equal(bits(one["y"].to_numpy()), expected(values[:, 7]))
 
-    def test_float64_is_refused_as_by_the_ufunc(self, pd):
-        with pytest.raises(TypeError, match="not supported for the input types"):
-            exp2f.exp2f(pd.Series([0.5]))
+    def test_float64_is_refused_with_the_fix(self, pd):
+        df = pd.DataFrame({"x": [0.5, 1.0]})  # pandas' default, float64
+        for x in (df["x"], df):
+            with pytest.raises(TypeError, match=r"\(float64\): it takes float32 .*x\.astype\(np\.float32\)"):
+                exp2f.exp2f(x)
+        assert bits(exp2f.exp2f(df["x"].astype(np.float32)).to_numpy()).tolist() == [0x3FB504F3, 0x40000000]
