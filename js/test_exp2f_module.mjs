@@ -3,15 +3,19 @@
 // node test_exp2f_module.mjs FOLDER SAMPLE_DIGESTS_H [MODEL_DIGEST]
 //
 // The npm package's folder as npm packs it (FOLDER: package.json, README.md,
-// the modules, the declarations and both .wasm files): the WebAssembly
-// modules import nothing, export the same names and have a memory that
-// cannot grow; for each module (SIMD128 and portable), exp2f and exp2fArray
-// give the reference model's committed digests over the portable test's
-// sample (tests/data/sample_digests.h); a few results are pinned as numbers,
-// among them one where this library and a correctly rounded exp2f differ;
-// exp2fArray keeps argument bits a number cannot carry, writes into a
-// caller's array (the argument itself, overlapping views, another realm's
-// arrays, several chunks), and refuses bad arguments without writing.  With
+// LICENSE, the modules, the declarations and both .wasm files): the
+// WebAssembly modules import nothing, export the same names and have a
+// memory that cannot grow; each instance (load()'s SIMD128 and portable,
+// inline.mjs, exp2f.cjs, initSync's of a module and of bytes) gives the
+// reference model's committed digests over the portable test's sample
+// (tests/data/sample_digests.h) in exp2f and exp2fArray; a few results are
+// pinned as numbers, among them one where this library and a correctly
+// rounded exp2f differ; exp2fArray keeps argument bits a number cannot
+// carry, writes into a caller's array (the argument itself, overlapping
+// views, views of one shared memory through two SharedArrayBuffer objects,
+// another realm's arrays, several chunks), and refuses bad arguments
+// without writing; load() and initSync take bytes (shared ones too) and
+// modules and refuse what is neither with their own messages.  With
 // MODEL_DIGEST (tests/data/exp2f_model.digest), all 2^32 patterns on worker
 // threads: the SIMD128 module's exp2fArray against every chunk's digest, and
 // the portable module's equal to it, pattern for pattern.

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: the exp2f authors
-// node test_package.mjs TARBALL: the npm package as a user installs it.  In
-// a scratch project, `npm install ./exp2f-VERSION.tgz` (offline, with a
-// cache of its own), then: an ES module imports the convenience form and the
-// loader; a CommonJS module requires the package and loads it; `tsc
-// --strict` type-checks a usage file of each kind against the package's
-// declarations (module nodenext), and the loader's under moduleResolution
-// node (node10) and node16, and refuses one that passes a Float64Array.  npm and tsc
-// are found on PATH, or named by the NPM and TSC environment variables.
+// node test_package.mjs TARBALL: the npm package as a user installs it.  The
+// tarball holds the MIT License as LICENSE, package.json says "MIT" and
+// "sideEffects": false, and no file has the execute bit.  In a scratch
+// project, `npm install ./exp2f-VERSION.tgz` (offline, with a cache of its
+// own), then: an ES module imports the convenience form, the loader and
+// exp2f/inline; a CommonJS module requires the package, calls exp2f and
+// loads it; `tsc --strict` type-checks a usage file of each kind against the
+// package's declarations (module nodenext), among them an out that may be
+// undefined, and bundlers/usage.ts under moduleResolution node (node10) and
+// node16, and refuses one that passes a Float64Array.  npm and tsc are found
+// on PATH, or named by the NPM and TSC environment variables.
 // Prints one line per check; exits 1 if any fails, 2 on bad arguments.
 import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -121,7 +124,7 @@ export async function twice(xs: Float32Array): Promise<Float32Array> {
     const types = run("tsc --strict", tsc, ["-p", "tsconfig.json"], scratch);
     check(types.ok, `tsc --strict type-checks usage.mts and usage.cts against the package's declarations${types.ok ? "" : ": " + types.out}`);
 
-    // The loader's types under the older resolutions this tsc knows: node
+    // The package's types under the older resolutions this tsc knows: node
     // (node10, which ignores "exports") and node16.  bundlers/usage.ts
     // expects an error where a Float64Array is passed; test_bundlers.mjs
     // checks it with TypeScript 5 under bundler resolution too.
@@ -131,7 +134,7 @@ export async function twice(xs: Float32Array): Promise<Float32Array> {
             compilerOptions: { strict: true, noEmit: true, module, moduleResolution: resolution, target: "es2022", lib: ["es2022"], types: [] },
             files: ["usage.ts"] }));
         const loader = run("tsc --strict", tsc, ["-p", "tsconfig.json"], scratch);
-        check(loader.ok, `tsc --strict, moduleResolution ${resolution}: exp2f/load's types in bundlers/usage.ts${loader.ok ? "" : ": " + loader.out}`);
+        check(loader.ok, `tsc --strict, moduleResolution ${resolution}: the types of exp2f, exp2f/load and exp2f/inline in bundlers/usage.ts${loader.ok ? "" : ": " + loader.out}`);
     }
 
     writeFileSync(path.join(scratch, "wrong.mts"), `
