@@ -10,7 +10,7 @@
 //
 // Where top-level await is refused (service workers, require()), use the
 // loader instead: import { load } from "exp2f/load" (load.mjs).
-import { load, simdSupported } from "./load.mjs";
+import { initSync, load, simdSupported } from "./load.mjs";
 
-export { load, simdSupported };
+export { initSync, load, simdSupported };
 export const { exp2f, exp2fArray, simd } = await load();

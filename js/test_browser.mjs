@@ -5,8 +5,8 @@
 // the pages of browser/ and the committed sample digests as JSON, with a
 // Content-Security-Policy that allows scripts of the page's own origin and
 // WebAssembly ('wasm-unsafe-eval') and nothing else.  The page checks the
-// convenience module and both modules through the loader, a module Worker
-// the convenience module, a module service worker the loader
+// convenience module, both modules through the loader and inline.mjs, a
+// module Worker the convenience module, a module service worker the loader
 // (browser/checks.mjs), and posts the lines to /result.  Chromium is found
 // as browser_harness.mjs says.
 // Prints one line per check; exits 1 if any fails or the page reports
@@ -83,7 +83,7 @@ for (const { ok, what } of result.lines) {
     console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
     if (!ok) failures++;
 }
-const contexts = ["page, exp2f.mjs", "page, load({ simd: false })", "module Worker, exp2f.mjs", "service worker, load()"];
+const contexts = ["page, exp2f.mjs", "page, load({ simd: false })", "page, inline.mjs", "module Worker, exp2f.mjs", "service worker, load()"];
 const missing = contexts.filter((c) => !result.lines.some((l) => l.what.startsWith(c)));
 if (missing.length) {
     console.log(`FAIL no results from ${missing.join(", ")}`);

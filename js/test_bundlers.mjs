@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: the exp2f authors
 // node test_bundlers.mjs TARBALL SAMPLE_DIGESTS_H WORKDIR: the npm package
-// in an application that webpack 5 and Vite bundle for the web, and under
-// each of TypeScript's module resolutions.  In WORKDIR (emptied first), the
-// project of bundlers/ is installed with `npm ci` from its lock (webpack,
-// Vite and TypeScript 5 from the npm registry: this test needs the network)
-// and the package (TARBALL) beside them; then:
-// - bundlers/build.mjs bundles bundlers/entry.mjs with each, which must
-//   report no error and no warning;
+// in an application that webpack 5, Vite, esbuild and Rollup bundle for the
+// web, in a CommonJS bundle for Node, and under each of TypeScript's module
+// resolutions.  In WORKDIR (emptied first), the project of bundlers/ is
+// installed with `npm ci` from its lock (the bundlers and TypeScript 5 from
+// the npm registry: this test needs the network) and the package (TARBALL)
+// beside them; then:
+// - bundlers/build.mjs bundles bundlers/entry.mjs with webpack and Vite,
+//   bundlers/entry-inline.mjs (exp2f/inline) with esbuild and Rollup, and
+//   bundlers/entry-node.mjs with esbuild as CommonJS; each must report no
+//   error and no warning;
+// - the CommonJS bundle runs under Node: it loads, the loader takes bytes
+//   and refuses load() with its own message, exp2f/inline is ready;
 // - `tsc --strict` type-checks bundlers/usage.ts with moduleResolution
 //   node10, node16, nodenext and bundler;
 // - each bundle is served from 127.0.0.1, with the policy of the browser
@@ -73,7 +78,7 @@ if (!check(chromium !== null, "Chromium found (scripts/install-deps installs it,
 
 rmSync(work, { recursive: true, force: true });
 mkdirSync(work, { recursive: true });
-for (const name of ["package.json", "package-lock.json", "build.mjs", "entry.mjs", "index.html", "usage.ts"]) {
+for (const name of ["package.json", "package-lock.json", "build.mjs", "entry.mjs", "entry-inline.mjs", "entry-node.mjs", "index.html", "usage.ts"]) {
     copyFileSync(path.join(js, "bundlers", name), path.join(work, name));
 }
 copyFileSync(path.join(js, "browser", "checks.mjs"), path.join(work, "checks.mjs"));
@@ -81,18 +86,29 @@ copyFileSync(tarball, path.join(work, path.basename(tarball)));
 
 const npm = process.env.NPM || "npm";
 const ci = run(npm, ["ci", "--no-audit", "--no-fund", "--ignore-scripts"]);
-if (!check(ci.ok, `npm ci (webpack, Vite, TypeScript from bundlers/package-lock.json)${ci.ok ? "" : ": " + ci.out}`)) finish();
+if (!check(ci.ok, `npm ci (webpack, Vite, esbuild, Rollup, TypeScript from bundlers/package-lock.json)${ci.ok ? "" : ": " + ci.out}`)) finish();
 const install = run(npm, ["install", "--no-save", "--offline", "--no-audit", "--no-fund", "--ignore-scripts", `./${path.basename(tarball)}`]);
 if (!check(install.ok, `npm install ./${path.basename(tarball)}${install.ok ? "" : ": " + install.out}`)) finish();
 
 const built = run(process.execPath, ["build.mjs"]);
 check(built.ok, `build.mjs runs${built.ok ? "" : ": " + built.out}`);
 const report = built.ok ? JSON.parse(built.out.trim().split("\n").pop()) : {};
-const bundlers = ["webpack", "vite"];
-for (const name of bundlers) {
+const bundlers = ["webpack", "vite", "esbuild", "rollup"];
+const entries = { webpack: "entry.mjs", vite: "entry.mjs", esbuild: "entry-inline.mjs", rollup: "entry-inline.mjs", "esbuild-cjs": "entry-node.mjs" };
+for (const name of [...bundlers, "esbuild-cjs"]) {
     const { errors = ["no report"], warnings = [] } = report[name] ?? {};
-    check(errors.length === 0, `${name} bundles entry.mjs${errors.length ? ": " + errors.join(" | ") : ""}`);
+    check(errors.length === 0, `${name} bundles ${entries[name]}${errors.length ? ": " + errors.join(" | ") : ""}`);
     check(warnings.length === 0, `${name} reports no warning${warnings.length ? ": " + warnings.join(" | ") : ""}`);
+}
+
+if (report["esbuild-cjs"]?.errors.length === 0) {
+    const node = run(process.execPath, [path.join("dist-esbuild-cjs", "main.cjs")]);
+    let result = {};
+    try { result = JSON.parse(node.out.trim()); } catch { result = { error: node.out.trim() }; }
+    const unplaced = "exp2f: the packaged .wasm files have no URL here (import.meta.url is not one in this bundle): " +
+                     "give options.wasm as bytes, a WebAssembly.Module or an absolute URL, or import exp2f/inline";
+    check(node.ok && result.bytes === "3fb504f3" && result.inline === "3fb504f3" && result.packaged === unplaced,
+          `esbuild --format=cjs: the bundle runs under Node: ${JSON.stringify(result)}`);
 }
 
 const tsc = path.join(work, "node_modules", "typescript", "bin", "tsc");
@@ -105,9 +121,12 @@ for (const [resolution, module] of [["node10", "commonjs"], ["node16", "node16"]
     check(types.ok, `${version} --strict, moduleResolution ${resolution}: usage.ts${types.ok ? "" : ": " + types.out}`);
 }
 
-// The server: /webpack/ and /vite/ the bundles, /pkg/exp2f.wasm the
-// installed package's file, /samples.json the digests; POST /result/NAME.
-const roots = { webpack: path.join(work, "dist-webpack"), vite: path.join(work, "dist-vite") };
+// The server: /webpack/, /vite/, /esbuild/ and /rollup/ the bundles (a
+// page of its own for each but Vite's), /pkg/exp2f.wasm the installed
+// package's file, /samples.json the digests; POST /result/NAME.
+const roots = Object.fromEntries(bundlers.map((name) => [name, path.join(work, `dist-${name}`)]));
+const pages = { webpack: '<script src="/webpack/main.js"></script>', esbuild: '<script type="module" src="/esbuild/main.js"></script>',
+                rollup: '<script type="module" src="/rollup/main.js"></script>' };
 const reports = {}, reporters = {};
 for (const name of bundlers) reports[name] = new Promise((resolve) => { reporters[name] = resolve; });
 const server = http.createServer((request, response) => {
@@ -125,9 +144,9 @@ const server = http.createServer((request, response) => {
         response.end(JSON.stringify(samples));
         return;
     }
-    if (url.pathname === "/webpack/") {
+    if (pages[top] && rest.join("/") === "") {
         response.writeHead(200, { "Content-Type": contentTypes[".html"], "Content-Security-Policy": policy });
-        response.end('<!doctype html><meta charset="utf-8"><title>exp2f bundled by webpack</title><script src="/webpack/main.js"></script>');
+        response.end(`<!doctype html><meta charset="utf-8"><title>exp2f bundled by ${top}</title>${pages[top]}`);
         return;
     }
     if (url.pathname === "/pkg/exp2f.wasm") file = path.join(work, "node_modules", "exp2f", "exp2f.wasm");

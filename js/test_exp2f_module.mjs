@@ -3,15 +3,19 @@
 // node test_exp2f_module.mjs FOLDER SAMPLE_DIGESTS_H [MODEL_DIGEST]
 //
 // The npm package's folder as npm packs it (FOLDER: package.json, README.md,
-// the modules, the declarations and both .wasm files): the WebAssembly
-// modules import nothing, export the same names and have a memory that
-// cannot grow; for each module (SIMD128 and portable), exp2f and exp2fArray
-// give the reference model's committed digests over the portable test's
-// sample (tests/data/sample_digests.h); a few results are pinned as numbers,
-// among them one where this library and a correctly rounded exp2f differ;
-// exp2fArray keeps argument bits a number cannot carry, writes into a
-// caller's array (the argument itself, overlapping views, another realm's
-// arrays, several chunks), and refuses bad arguments without writing.  With
+// LICENSE, the modules, the declarations and both .wasm files): the
+// WebAssembly modules import nothing, export the same names and have a
+// memory that cannot grow; each instance (load()'s SIMD128 and portable,
+// inline.mjs, exp2f.cjs, initSync's of a module and of bytes) gives the
+// reference model's committed digests over the portable test's sample
+// (tests/data/sample_digests.h) in exp2f and exp2fArray; a few results are
+// pinned as numbers, among them one where this library and a correctly
+// rounded exp2f differ; exp2fArray keeps argument bits a number cannot
+// carry, writes into a caller's array (the argument itself, overlapping
+// views, views of one shared memory through two SharedArrayBuffer objects,
+// another realm's arrays, several chunks), and refuses bad arguments
+// without writing; load() and initSync take bytes (shared ones too) and
+// modules and refuse what is neither with their own messages.  With
 // MODEL_DIGEST (tests/data/exp2f_model.digest), all 2^32 patterns on worker
 // threads: the SIMD128 module's exp2fArray against every chunk's digest, and
 // the portable module's equal to it, pattern for pattern.
@@ -20,6 +24,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import process from "node:process";
+import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
 import vm from "node:vm";
 import { isMainThread, parentPort, Worker, workerData } from "node:worker_threads";
@@ -70,12 +75,12 @@ if (!isMainThread) {
     process.exit(0);
 }
 
-const packageFiles = ["README.md", "exp2f-simd.wasm", "exp2f.cjs", "exp2f.d.cts", "exp2f.d.mts", "exp2f.mjs", "exp2f.wasm",
-                      "load.d.mts", "load.d.ts", "load.mjs", "package.json"];
+const packageFiles = ["LICENSE", "README.md", "core.mjs", "exp2f-simd.wasm", "exp2f.cjs", "exp2f.d.cts", "exp2f.d.mts", "exp2f.mjs",
+                      "exp2f.wasm", "inline.d.mts", "inline.d.ts", "inline.mjs", "load.d.mts", "load.d.ts", "load.mjs", "package.json"];
 const files = readdirSync(folder).sort();
 check(files.join(" ") === packageFiles.join(" "), `${folder} holds the package's files alone (${files.join(" ")})`);
 const manifest = JSON.parse(readFileSync(path.join(folder, "package.json"), "utf8"));
-check([...manifest.files, "README.md", "package.json"].sort().join(" ") === packageFiles.join(" "),
+check([...manifest.files, "LICENSE", "README.md", "package.json"].sort().join(" ") === packageFiles.join(" "),
       `package.json's files list the package's files (${manifest.files.join(" ")})`);
 for (const name of ["exp2f.wasm", "exp2f-simd.wasm"]) {
     const wasmModule = new WebAssembly.Module(readFileSync(path.join(folder, name)));
@@ -94,6 +99,16 @@ const { load, simdSupported } = await import(pathToFileURL(path.join(folder, "lo
 check(simdSupported() && main.simd === true, `this engine validates SIMD128 (${simdSupported()}) and exp2f.mjs chose it (${main.simd})`);
 const variants = [["simd128", await load({ simd: true })], ["portable", await load({ simd: false })]];
 check(variants[0][1].simd === true && variants[1][1].simd === false, "load({ simd }) gives the module asked for");
+// The entries that carry the modules' bytes, ready on import or require, and
+// initSync of the packaged files as a compiled module and as bytes.
+const inline = await import(pathToFileURL(path.join(folder, "inline.mjs")).href);
+const cjs = createRequire(import.meta.url)(path.resolve(folder, "exp2f.cjs"));
+const portableBytes = readFileSync(path.join(folder, "exp2f.wasm"));
+variants.push(["inline.mjs", inline], ["exp2f.cjs", cjs],
+              ["initSync(a WebAssembly.Module)", inline.initSync(new WebAssembly.Module(readFileSync(path.join(folder, "exp2f-simd.wasm"))), { simd: true })],
+              ["exp2f.cjs initSync(bytes)", cjs.initSync(portableBytes)]);
+check(inline.simd && cjs.simd && variants[4][1].simd && !variants[5][1].simd,
+      `inline.mjs and exp2f.cjs chose the SIMD128 module (${inline.simd}, ${cjs.simd}); initSync's simd is what the caller says`);
 
 // The committed sample digests, as the C header spells them.
 const samples = [...readFileSync(samplesFile, "utf8").matchAll(
@@ -167,6 +182,14 @@ check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray without
         ["xs as out", () => { const a = xs.slice(); return [exp2fArray(a, a) === a, a]; }],
         ["out 3 elements ahead of xs", () => { const [a, out] = copyAt(-3); return [exp2fArray(a, out) === out, out]; }],
         ["out 3 elements behind xs", () => { const [a, out] = copyAt(3); return [exp2fArray(a, out) === out, out]; }],
+        ["out on a shared WebAssembly.Memory's buffer after grow(0), 1000 elements ahead of xs on its buffer before", () => {
+            const memory = new WebAssembly.Memory({ initial: Math.ceil(4 * (n + 1000) / 65536), maximum: 64, shared: true });
+            const before = memory.buffer;
+            memory.grow(0);
+            const a = new Float32Array(before, 0, n), out = new Float32Array(memory.buffer, 4000, n);
+            a.set(xs);
+            return [exp2fArray(a, out) === out && memory.buffer !== before, out];
+        }],
         ["arrays of another realm", () => {
             const realm = vm.createContext({});
             const a = vm.runInContext(`new Float32Array(${n})`, realm);
@@ -179,6 +202,13 @@ check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray without
         const [same, out] = run();
         check(same && hexes(out) === wantHex, `exp2fArray into ${name} (${n} elements): out returned ${same}, exp2f's bits ${hexes(out) === wantHex}`);
     }
+    // Two SharedArrayBuffer objects over one memory, out 1000 elements
+    // ahead of xs, every argument 1.
+    const s1 = new SharedArrayBuffer(4 * 41000), s2 = structuredClone(s1);
+    const ones = new Float32Array(s1, 0, 40000).fill(1), twos = new Float32Array(s2, 4000, 40000);
+    exp2fArray(ones, twos);
+    const notTwo = twos.filter((y) => y !== 2).length;
+    check(notTwo === 0, `exp2fArray(xs, out) with out on structuredClone(xs.buffer), a SharedArrayBuffer, 1000 elements ahead: ${notTwo} of 40000 results are not 2`);
     const scalar = variants[1][1];
     const out = new Float32Array(n);
     check(hexes(scalar.exp2fArray(xs, out)) === wantHex, `portable: exp2fArray into a separate out (${n} elements)`);
@@ -189,6 +219,9 @@ check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray without
     const xs = Float32Array.of(1, 2), out = Float32Array.of(7, 7);
     const detachedArray = new Float32Array(2);
     structuredClone(detachedArray.buffer, { transfer: [detachedArray.buffer] });
+    const resizable = new ArrayBuffer(16, { maxByteLength: 16 });
+    const outOfBounds = new Float32Array(resizable, 8, 2);
+    resizable.resize(4);
     const realm = vm.createContext();
     // Each message, whole: it must tell what was passed from what is wanted.
     const refusals = [
@@ -201,6 +234,7 @@ check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray without
         [[vm.runInContext("({})", realm)], TypeError, "xs must be a Float32Array, not a plain Object", "another realm's"],
         [[new Float64Array(2)], TypeError, "xs must be a Float32Array, not a Float64Array"],
         [[new Int32Array(2)], TypeError, "xs must be a Float32Array, not an Int32Array"],
+        [[new Uint32Array(2)], TypeError, "xs must be a Float32Array, not a Uint32Array"],
         [[xs.buffer], TypeError, "xs must be a Float32Array, not an ArrayBuffer"],
         [[new DataView(new ArrayBuffer(8))], TypeError, "xs must be a Float32Array, not a DataView"],
         [[{ [Symbol.toStringTag]: "Float32Array" }], TypeError,
@@ -213,6 +247,8 @@ check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray without
         [[xs, new Float64Array(2)], TypeError, "out must be a Float32Array, not a Float64Array"],
         [[xs, null], TypeError, "out must be a Float32Array, not null"],
         [[xs, detachedArray], TypeError, "out is a Float32Array whose buffer is detached"],
+        [[outOfBounds], TypeError, "xs is a Float32Array out of the bounds of its buffer (a resizable ArrayBuffer shrunk below its offset)"],
+        [[xs, outOfBounds], TypeError, "out is a Float32Array out of the bounds of its buffer (a resizable ArrayBuffer shrunk below its offset)"],
         [[xs, new Float32Array(3)], RangeError, "out has 3 elements and xs 2; they must be equal"],
         [[xs, out.subarray(1)], RangeError, "out has 1 elements and xs 2; they must be equal"],
     ];
@@ -228,11 +264,31 @@ check(output !== input && input[2] === 3 && output[2] === 8, "exp2fArray without
         try { await load(options); } catch (e) { error = e; }
         check(error instanceof TypeError && error.message.includes(text), `load(${JSON.stringify(options)}): ${error?.name}: ${error?.message}`);
     }
+    for (const [call, text] of [[() => inline.initSync("exp2f.wasm"), "exp2f: initSync takes the module's bytes or a WebAssembly.Module, not a string"],
+                                [() => inline.initSync(portableBytes, { simd: 1 }), "exp2f: options.simd must be true, false or undefined, not the number 1"]]) {
+        let error;
+        try { call(); } catch (e) { error = e; }
+        check(error instanceof TypeError && error.message === text, `initSync refuses: ${error?.name}: ${error?.message}`);
+    }
+    // A file that is not there: the loader's message, with the file's URL.
+    const missing = new URL("missing.wasm", pathToFileURL(path.join(folder, "load.mjs")));
+    let missingError;
+    try { await load({ wasm: "missing.wasm" }); } catch (e) { missingError = e; }
+    check(missingError?.message === `exp2f: cannot load ${missing.href}: ENOENT: no such file or directory`,
+          `load({ wasm: "missing.wasm" }): ${missingError?.name}: ${missingError?.message}`);
     const fromBytes = await load({ wasm: readFileSync(path.join(folder, "exp2f.wasm")) });
     const fromUrl = await load({ wasm: pathToFileURL(path.join(folder, "exp2f-simd.wasm")), simd: true });
     // A string relative to the packaged files, and a data: URL as a bundler writes a small file inline.
     const fromName = await load({ wasm: "exp2f-simd.wasm", simd: true });
     const fromData = await load({ wasm: `data:application/wasm;base64,${readFileSync(path.join(folder, "exp2f.wasm")).toString("base64")}` });
+    // Bytes in shared memory, which the engine refuses, are copied; a
+    // compiled module is instantiated.
+    const shared = new Uint8Array(new SharedArrayBuffer(portableBytes.length + 8), 8);
+    shared.set(portableBytes);
+    const fromShared = [await load({ wasm: shared.buffer.slice(8) }), await load({ wasm: shared })];
+    const fromModule = await load({ wasm: await WebAssembly.compile(portableBytes) });
+    check([...fromShared, fromModule].every((m) => bitsOf(m.exp2f(0.5)) === 0x3fb504f3 && !m.simd),
+          "load({ wasm }) with a SharedArrayBuffer, a view of one and a WebAssembly.Module gives working instances");
     const works = (m) => bitsOf(m.exp2f(0.5)) === 0x3fb504f3 && bitsOf(m.exp2fArray(Float32Array.of(0.5))[0]) === 0x3fb504f3;
     check([fromBytes, fromUrl, fromName, fromData].every(works) && !fromBytes.simd && fromUrl.simd && fromName.simd && !fromData.simd,
           "load({ wasm }) with bytes, a URL, a relative string and a data: URL gives working instances, simd as the caller says");

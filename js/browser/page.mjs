@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: the exp2f authors
-// page.mjs - the browser test's page: the convenience module and both
-// modules through the loader here, the convenience module in a module
-// Worker, the loader in a module service worker; posts every line to the
-// test server's /result (boot.mjs posts the error that stops it).
+// page.mjs - the browser test's page: the convenience module, both modules
+// through the loader and inline.mjs (compiled at once, on the main thread)
+// here, the convenience module in a module Worker, the loader in a module
+// service worker; posts every line to the test server's /result (boot.mjs
+// posts the error that stops it).
 import * as main from "/pkg/exp2f.mjs";
+import * as inline from "/pkg/inline.mjs";
 import { runChecks } from "/checks.mjs";
 
 async function post(body) {
@@ -15,6 +17,7 @@ const samples = await (await fetch("/samples.json")).json();
 const lines = [{ ok: main.simd === true, what: `page: exp2f.mjs chose the SIMD128 module (${main.simd})` }];
 lines.push(...runChecks("page, exp2f.mjs", main, samples));
 lines.push(...runChecks("page, load({ simd: false })", await main.load({ simd: false }), samples));
+lines.push(...runChecks("page, inline.mjs", inline, samples));
 
 const worker = new Worker("/worker.mjs", { type: "module" });
 lines.push(...await new Promise((resolve) => {
