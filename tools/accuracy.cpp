@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -511,9 +512,7 @@ constexpr const char* help_text =
     "understood, 1 if the report or the plot data cannot be written (the report\n"
     "is written in either case).\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     Options o;
     o.threads = exp2f_cli::default_threads();
     bool json = false;
@@ -586,6 +585,19 @@ int main(int argc, char** argv) {
     }
     const bool report_written = exp2f_cli::write_to(plot_to_stdout ? stderr : stdout, "accuracy", out, "the report");
     return plot_written && report_written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What the libraries throw (memory exhausted) ends the command with one
+    // line and status 1.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "exp2f accuracy: %s\n", e.what());
+        return 1;
+    }
 }
 
 }  // namespace exp2f_accuracy
