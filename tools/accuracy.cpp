@@ -10,12 +10,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <dlfcn.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #if defined(__GLIBC__)
 #include <gnu/libc-version.h>
 #endif
@@ -59,29 +63,23 @@ constexpr std::size_t candidate_cap = 1 << 16;
 
 struct PartialFunction {
     std::uint64_t not_cr = 0, buckets[bucket_count] = {}, row_correct[row_count] = {};
-    std::uint32_t row_first_x[row_count], row_first[row_count] = {};
+    // The row's first input, none before one is met, and its result.
+    std::optional<std::uint32_t> row_first_x[row_count];
+    std::uint32_t row_first[row_count] = {};
     bool row_uniform[row_count];
     double floor = -1;
     std::vector<Candidate> candidates;
     std::size_t prune_at = 1024;
     bool capped = false;
     std::vector<double> plot = std::vector<double>(plot_bins, -1.0);
-    PartialFunction() {
-        std::fill(std::begin(row_first_x), std::end(row_first_x), 0xFFFFFFFFu);
-        std::fill(std::begin(row_uniform), std::end(row_uniform), true);
-    }
+    PartialFunction() { std::fill(std::begin(row_uniform), std::end(row_uniform), true); }
 
     void row(Row r, std::uint32_t x, std::uint32_t y, bool correct) {
         row_correct[r] += correct;
-        if (row_first_x[r] == 0xFFFFFFFFu) {
+        if (row_first_x[r] && fold_nan(y) != fold_nan(row_first[r])) row_uniform[r] = false;
+        if (!row_first_x[r] || x < *row_first_x[r]) {  // spans run in order within a thread
             row_first_x[r] = x;
-            row_first[r] = fold_nan(y);
-        } else {
-            if (fold_nan(y) != row_first[r]) row_uniform[r] = false;
-            if (x < row_first_x[r]) {  // spans run in order within a thread
-                row_first_x[r] = x;
-                row_first[r] = fold_nan(y);
-            }
+            row_first[r] = y;
         }
     }
 
@@ -218,9 +216,7 @@ Largest settle(std::vector<Candidate> c, bool capped, Fn fn, exp2f_exact::Mpfr& 
     }
     l.rounded = mp.rounded(l.x);
     l.value = mp.error(l.x, l.y);
-    char text[64];
-    mp.error_text(l.x, l.y, 9, text, sizeof text);
-    l.ulps = text;
+    l.ulps = mp.error_text(l.x, l.y, 9);
     return l;
 }
 
@@ -259,8 +255,7 @@ Report measure(const std::vector<Function>& functions, const Options& o, Progres
     for (std::size_t f = 0; f < nf; ++f) {
         FunctionReport& fr = r.functions[f];
         fr.plot.assign(plot_bins, -1.0);
-        std::uint32_t first_x[row_count];
-        std::fill(std::begin(first_x), std::end(first_x), 0xFFFFFFFFu);
+        std::optional<std::uint32_t> first_x[row_count];
         std::fill(std::begin(fr.row_uniform), std::end(fr.row_uniform), true);
         double floor = -1;
         bool capped = false;
@@ -272,10 +267,10 @@ Report measure(const std::vector<Function>& functions, const Options& o, Progres
             for (int b = 0; b < bucket_count; ++b) fr.buckets[b] += pf.buckets[b];
             for (int k = 0; k < row_count; ++k) {
                 fr.row_correct[k] += pf.row_correct[k];
-                if (pf.row_first_x[k] == 0xFFFFFFFFu) continue;
+                if (!pf.row_first_x[k]) continue;
                 if (!pf.row_uniform[k]) fr.row_uniform[k] = false;
-                if (first_x[k] != 0xFFFFFFFFu && pf.row_first[k] != fr.row_first[k]) fr.row_uniform[k] = false;
-                if (pf.row_first_x[k] < first_x[k]) {
+                if (first_x[k] && fold_nan(pf.row_first[k]) != fold_nan(fr.row_first[k])) fr.row_uniform[k] = false;
+                if (!first_x[k] || *pf.row_first_x[k] < *first_x[k]) {
                     first_x[k] = pf.row_first_x[k];
                     fr.row_first[k] = pf.row_first[k];
                 }
@@ -303,19 +298,11 @@ Report measure(const std::vector<Function>& functions, const Options& o, Progres
 
 namespace {
 
-std::string fmt(const char* f, auto... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, f, args...);
-    return buf;
-}
-
-unsigned long long ull(std::uint64_t v) { return v; }
-
 std::string bucket_label(int b) {
     using exp2f_exact::bucket_bounds;
-    if (b == 0) return std::string("[0, ") + bucket_bounds[0].text + "]";
-    if (b == bound_count) return std::string("> ") + bucket_bounds[bound_count - 1].text;
-    return std::string("(") + bucket_bounds[b - 1].text + ", " + bucket_bounds[b].text + "]";
+    if (b == 0) return fmt::format("[0, {}]", bucket_bounds[0].text);
+    if (b == bound_count) return fmt::format("> {}", bucket_bounds[bound_count - 1].text);
+    return fmt::format("({}, {}]", bucket_bounds[b - 1].text, bucket_bounds[b].text);
 }
 
 std::string result_name(std::uint32_t y) {
@@ -335,40 +322,47 @@ std::string row_result(const FunctionReport& f, Row k, std::uint64_t inputs) {
     return s;
 }
 
-std::string json_string(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
+using Json = nlohmann::ordered_json;
+
+// JSON text for any value: control characters escaped, and bytes that are
+// not UTF-8 (a function's name is the platform's text) replaced by U+FFFD
+// rather than refused.
+std::string json_text(const Json& j, int indent = -1) {
+    return j.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string json_bits(std::uint32_t b) { return fmt("\"0x%08x\"", b); }
-std::string json_hex_float(std::uint32_t b) { return fmt("\"%a\"", static_cast<double>(std::bit_cast<float>(b))); }
+std::string json_bits(std::uint32_t b) { return fmt::format("0x{:08x}", b); }
+std::string json_hex_float(std::uint32_t b) {
+    return fmt::format("{:a}", static_cast<double>(std::bit_cast<float>(b)));
+}
+
+// Right-trimmed, as the text report's lines are.
+void trim(std::string& line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+}
 
 }  // namespace
 
 std::string text_report(const Report& r, const std::vector<Function>& fns) {
     std::string s;
     const std::size_t nf = fns.size();
-    s += fmt("exp2f accuracy: %llu inputs, patterns 0x%08llx to 0x%08llx, %u threads, %.1f s\n", ull(r.inputs),
-             ull(r.options.first), ull(r.options.end - 1), r.options.threads, r.seconds);
+    s += fmt::format("exp2f accuracy: {} inputs, patterns 0x{:08x} to 0x{:08x}, {} threads, {:.1f} s\n", r.inputs,
+                     r.options.first, r.options.end - 1, r.options.threads, r.seconds);
     s += "reference: 2^x from MPFR, correctly rounded to binary32 (round to nearest, subnormals);\n"
          "error: |result - 2^x| in ulps of the binade of the exact 2^x\n\n";
     auto row = [&](const std::string& label, auto cell) {
-        std::string line = fmt("%-36s", label.c_str());
-        for (std::size_t f = 0; f < nf; ++f) line += fmt("  %-28s", cell(f).c_str());
-        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::string line = fmt::format("{:<36}", label);
+        for (std::size_t f = 0; f < nf; ++f) line += fmt::format("  {:<28}", cell(f));
+        trim(line);
         s += line + "\n";
     };
     row("", [&](std::size_t f) { return fns[f].name; });
-    row("not correctly rounded", [&](std::size_t f) { return fmt("%llu", ull(r.functions[f].not_correctly_rounded)); });
+    row("not correctly rounded", [&](std::size_t f) { return std::to_string(r.functions[f].not_correctly_rounded); });
     row("largest error (ulps)",
         [&](std::size_t f) { return r.functions[f].largest.found ? r.functions[f].largest.ulps : std::string("-"); });
-    s += fmt("\nerrors of the %llu results for finite x < 128:\n", ull(r.measured));
+    s += fmt::format("\nerrors of the {} results for finite x < 128:\n", r.measured);
     for (int b = 0; b < bucket_count; ++b)
-        row("  " + bucket_label(b), [&](std::size_t f) { return fmt("%llu", ull(r.functions[f].buckets[b])); });
+        row("  " + bucket_label(b), [&](std::size_t f) { return std::to_string(r.functions[f].buckets[b]); });
 
     // Each heading below stands only above lines of its own: a range may
     // hold no finite x < 128, or no special value.
@@ -377,12 +371,11 @@ std::string text_report(const Report& r, const std::vector<Function>& fns) {
     for (std::size_t f = 0; f < nf; ++f) {
         const Largest& l = r.functions[f].largest;
         if (!l.found) continue;
-        s += fmt("  %s: %s ulps at x = %s\n", fns[f].name.c_str(), l.ulps.c_str(),
-                 exp2f_cli::bits_and_hex_float(l.x).c_str());
-        s += fmt("    result %s, correctly rounded %s", exp2f_cli::bits_and_hex_float(l.y).c_str(),
-                 exp2f_cli::bits_and_hex_float(l.rounded).c_str());
+        s += fmt::format("  {}: {} ulps at x = {}\n", fns[f].name, l.ulps, exp2f_cli::bits_and_hex_float(l.x));
+        s += fmt::format("    result {}, correctly rounded {}", exp2f_cli::bits_and_hex_float(l.y),
+                         exp2f_cli::bits_and_hex_float(l.rounded));
         s += l.inputs > 1
-                 ? fmt("; the same error at %s%llu inputs\n", l.inputs_at_least ? "at least " : "", ull(l.inputs))
+                 ? fmt::format("; the same error at {}{} inputs\n", l.inputs_at_least ? "at least " : "", l.inputs)
                  : "\n";
     }
 
@@ -392,74 +385,80 @@ std::string text_report(const Report& r, const std::vector<Function>& fns) {
         const auto K = static_cast<Row>(k);
         const std::uint64_t n = r.row_inputs[k];
         if (n == 0) continue;
-        std::string line = fmt("  %-44s", fmt("%s (%llu)", row_names[k], ull(n)).c_str());
+        std::string line = fmt::format("  {:<44}", fmt::format("{} ({})", row_names[k], n));
         for (std::size_t f = 0; f < nf; ++f) {
             const FunctionReport& fr = r.functions[f];
             std::string cell = fr.row_uniform[K] ? row_result(fr, K, n) : std::string("various");
-            cell += fr.row_correct[k] == n ? ", all" : fmt(", %llu", ull(fr.row_correct[k])).c_str();
-            line += fmt("  %-26s", cell.c_str());
+            cell += fr.row_correct[k] == n ? ", all" : fmt::format(", {}", fr.row_correct[k]);
+            line += fmt::format("  {:<26}", cell);
         }
-        while (line.back() == ' ') line.pop_back();
+        trim(line);
         s += line + "\n";
     }
     if (nf >= 2)
-        s += fmt("\ninputs on which %s and %s differ (NaNs alike): %llu\n", fns[0].name.c_str(), fns[1].name.c_str(),
-                 ull(r.differing));
+        s +=
+            fmt::format("\ninputs on which {} and {} differ (NaNs alike): {}\n", fns[0].name, fns[1].name, r.differing);
     return s;
 }
 
 std::string json_report(const Report& r, const std::vector<Function>& fns) {
-    std::string s = "{\n";
-    s += fmt("  \"first\": \"0x%08llx\", \"last\": \"0x%08llx\", \"inputs\": %llu, \"measured\": %llu,\n",
-             ull(r.options.first), ull(r.options.end - 1), ull(r.inputs), ull(r.measured));
-    s += fmt("  \"threads\": %u, \"seconds\": %.2f, \"mpfr_inputs\": %llu,\n", r.options.threads, r.seconds,
-             ull(r.slow_inputs));
-    s += "  \"buckets\": [";
-    for (int b = 0; b < bucket_count; ++b) s += (b ? ", " : "") + json_string(bucket_label(b));
-    s += "],\n  \"functions\": [\n";
+    Json j;
+    j["first"] = json_bits(static_cast<std::uint32_t>(r.options.first));
+    j["last"] = json_bits(static_cast<std::uint32_t>(r.options.end - 1));
+    j["inputs"] = r.inputs;
+    j["measured"] = r.measured;
+    j["threads"] = r.options.threads;
+    j["seconds"] = std::round(r.seconds * 100) / 100;
+    j["mpfr_inputs"] = r.slow_inputs;
+    Json& buckets = j["buckets"] = Json::array();
+    for (int b = 0; b < bucket_count; ++b) buckets.push_back(bucket_label(b));
+    Json& functions = j["functions"] = Json::array();
     for (std::size_t f = 0; f < fns.size(); ++f) {
         const FunctionReport& fr = r.functions[f];
         const Largest& l = fr.largest;
-        s += "    {\"name\": " + json_string(fns[f].name) + ",\n";
-        s += fmt("     \"not_correctly_rounded\": %llu,\n", ull(fr.not_correctly_rounded));
+        Json fj;
+        fj["name"] = fns[f].name;
+        fj["not_correctly_rounded"] = fr.not_correctly_rounded;
         if (l.found)
-            s += "     \"largest_error\": {\"ulps\": " + json_string(l.ulps) + ", \"x\": " + json_bits(l.x) +
-                 ", \"x_hex_float\": " + json_hex_float(l.x) + ", \"result\": " + json_bits(l.y) +
-                 ", \"correctly_rounded\": " + json_bits(l.rounded) + fmt(", \"inputs\": %llu},\n", ull(l.inputs));
+            fj["largest_error"] = {{"ulps", l.ulps},
+                                   {"x", json_bits(l.x)},
+                                   {"x_hex_float", json_hex_float(l.x)},
+                                   {"result", json_bits(l.y)},
+                                   {"correctly_rounded", json_bits(l.rounded)},
+                                   {"inputs", l.inputs}};
         else
-            s += "     \"largest_error\": null,\n";
-        s += "     \"histogram\": [";
-        for (int b = 0; b < bucket_count; ++b) s += fmt("%s%llu", b ? ", " : "", ull(fr.buckets[b]));
-        s += "],\n     \"special\": [\n";
+            fj["largest_error"] = nullptr;
+        fj["histogram"] = fr.buckets;
+        Json& special = fj["special"] = Json::array();
         for (int k = 0; k < row_count; ++k) {
-            s += "       {\"class\": " + json_string(row_names[k]) + fmt(", \"inputs\": %llu", ull(r.row_inputs[k]));
-            if (r.row_inputs[k])
-                s += ", \"first_result\": " + json_bits(fr.row_first[k]) +
-                     fmt(", \"all_alike\": %s, \"correctly_rounded\": %llu", fr.row_uniform[k] ? "true" : "false",
-                         ull(fr.row_correct[k]));
-            s += k + 1 < row_count ? "},\n" : "}\n";
+            Json row = {{"class", row_names[k]}, {"inputs", r.row_inputs[k]}};
+            if (r.row_inputs[k]) {
+                row["first_result"] = json_bits(fr.row_first[k]);
+                row["all_alike"] = fr.row_uniform[k];
+                row["correctly_rounded"] = fr.row_correct[k];
+            }
+            special.push_back(std::move(row));
         }
-        s += f + 1 < fns.size() ? "     ]},\n" : "     ]}\n";
+        functions.push_back(std::move(fj));
     }
-    s += "  ],\n";
-    s += fmt("  \"differing_inputs\": %llu\n}\n", ull(r.differing));
-    return s;
+    j["differing_inputs"] = r.differing;
+    return json_text(j, 2) + "\n";
 }
 
 std::string plot_data(const Report& r, const std::vector<Function>& fns) {
     std::string s = "# exp2f accuracy --plot-data: the largest error in ulps per 1/8 of x\nx_lo x_hi";
     for (const Function& f : fns) {
-        s += " ";
-        s += json_string(f.name);
+        s += ' ';
+        s += json_text(f.name);
     }
     s += "\n";
     for (int b = 0; b < plot_bins; ++b) {
         bool any = false;
-        std::string line = fmt("%.4f %.4f", plot_lo + b * plot_step, plot_lo + (b + 1) * plot_step);
+        std::string line = fmt::format("{:.4f} {:.4f}", plot_lo + b * plot_step, plot_lo + (b + 1) * plot_step);
         for (std::size_t f = 0; f < fns.size(); ++f) {
             const double v = r.functions[f].plot[b];
             any |= v >= 0;
-            line += v < 0 ? std::string(" ?") : fmt(" %.9g", v);
+            line += v < 0 ? std::string(" ?") : fmt::format(" {:.9g}", v);
         }
         if (any) s += line + "\n";
     }
@@ -475,10 +474,11 @@ constexpr const char* help_text =
     "usage: exp2f accuracy [--threads N] [--range LO:HI] [--json] [--plot-data FILE]\n"
     "\n"
     "Compares this library's exp2f, and the platform's exp2f from libm.so.6, with\n"
-    "the correctly rounded 2^x (MPFR) on every binary32 input, on all cores, and\n"
-    "reports for each: how many results are not correctly rounded; the largest\n"
-    "error in ulps and where it occurs; a histogram of the errors; the results\n"
-    "for special values; and how many inputs the two differ on.\n"
+    "the correctly rounded 2^x (MPFR) on every binary32 input, on all the CPUs\n"
+    "that the process may run on, and reports for each: how many results are\n"
+    "not correctly rounded; the largest error in ulps and where it occurs; a\n"
+    "histogram of the errors; the results for special values; and how many\n"
+    "inputs the two differ on.\n"
     "\n"
     "The error of a result y for the exact value E = 2^x is |y - E| / ulp(E),\n"
     "where ulp(E) = 2^(max(e, -126) - 23) for 2^e <= E < 2^(e+1): the spacing of\n"
@@ -487,7 +487,8 @@ constexpr const char* help_text =
     "infinities and NaNs are reported as special values.\n"
     "\n"
     "options:\n"
-    "  --threads N       worker threads (default: one per core)\n"
+    "  --threads N       worker threads (default: one per CPU that the process\n"
+    "                    may run on, as taskset or a cpuset leaves it)\n"
     "  --range LO:HI     only the input patterns LO to HI inclusive, in hex\n"
     "                    (e.g. 3f800000:3fffffff for x in [1, 2))\n"
     "  --json            print the report as JSON\n"
@@ -504,17 +505,16 @@ constexpr const char* help_text =
     "link's target is created), and a FIFO or a device is written in place.\n"
     "With FILE - (or /dev/stdout), the plot data goes to stdout and the report\n"
     "to stderr (./- names a file of that name).  A FILE that cannot be written\n"
-    "(a missing directory, a directory) is reported before the run.\n"
+    "(a missing directory, a directory, a file in a sticky directory such as\n"
+    "/tmp that another user owns) is reported before the run.\n"
     "\n"
     "Progress goes to stderr.  Exit status: 0 on success, 2 if an option is not\n"
     "understood, 1 if the report or the plot data cannot be written (the report\n"
     "is written in either case).\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     Options o;
-    o.threads = exp2f_sweep::default_threads();
+    o.threads = exp2f_cli::default_threads();
     bool json = false;
     std::string plot_file;
     const exp2f_cli::Command command{
@@ -585,6 +585,19 @@ int main(int argc, char** argv) {
     }
     const bool report_written = exp2f_cli::write_to(plot_to_stdout ? stderr : stdout, "accuracy", out, "the report");
     return plot_written && report_written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What the libraries throw (memory exhausted) ends the command with one
+    // line and status 1.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "exp2f accuracy: %s\n", e.what());
+        return 1;
+    }
 }
 
 }  // namespace exp2f_accuracy

@@ -2,7 +2,7 @@
 /* SPDX-FileCopyrightText: the exp2f authors */
 // accuracy.h - the accuracy sweep: binary32 exp2f implementations against
 // the correctly rounded 2^x, input by input, over all or part of the 2^32
-// patterns, on all cores.
+// patterns, on as many threads as asked.
 #pragma once
 
 #include <cstdint>

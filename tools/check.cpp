@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "cli.h"
 #include "exp2f.h"
 #include "exp2f_model.h"
@@ -80,7 +82,8 @@ constexpr const char* help_text =
     "                    point (about a minute on 15 cores for all inputs)\n"
     "  --range LO:HI     only the input patterns LO to HI inclusive, in hex; by\n"
     "                    digest the range is widened to whole chunks\n"
-    "  --threads N       worker threads (default: one per core)\n"
+    "  --threads N       worker threads (default: one per CPU that the process\n"
+    "                    may run on)\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
@@ -89,13 +92,11 @@ constexpr const char* help_text =
 
 std::uint32_t library(std::uint32_t x) { return std::bit_cast<std::uint32_t>(::exp2f(std::bit_cast<float>(x))); }
 
-unsigned long long ull(std::uint64_t v) { return v; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
     bool use_model = false;
-    unsigned threads = default_threads();
+    unsigned threads = exp2f_cli::default_threads();
     std::uint64_t first = 0, end = 1ull << 32;
     const exp2f_cli::Command command{
         "check",
@@ -135,7 +136,6 @@ int main(int argc, char** argv) {
     }
 
     std::string out;
-    char line[512];
     const bool all = first == 0 && end == (1ull << 32);
     const std::string what =
         (all ? "all " : "") + std::to_string(r.inputs) + " inputs" +
@@ -146,27 +146,19 @@ int main(int argc, char** argv) {
                                 : "compared through the model's digests of chunks of 2^20 inputs";
     const bool ok = use_model ? r.differing == 0 : r.bad_chunks.empty();
     if (ok) {
-        std::snprintf(line, sizeof line,
-                      "exp2f check: OK, %s give the reference model's results\n  (%s; %.1f s, %u threads)\n",
-                      what.c_str(), how, secs, threads);
-        out += line;
+        out += fmt::format("exp2f check: OK, {} give the reference model's results\n  ({}; {:.1f} s, {} threads)\n",
+                           what, how, secs, threads);
     } else {
         if (use_model)
-            std::snprintf(line, sizeof line, "exp2f check: FAILED, %llu of %s differ from the reference model\n",
-                          ull(r.differing), what.c_str());
+            out += fmt::format("exp2f check: FAILED, {} of {} differ from the reference model\n", r.differing, what);
         else
-            std::snprintf(
-                line, sizeof line,
-                "exp2f check: FAILED, %zu of the %llu chunks of 2^20 of %s differ from the reference model's digests\n",
-                r.bad_chunks.size(), ull(r.inputs >> chunk_bits), what.c_str());
-        out += line;
+            out += fmt::format(
+                "exp2f check: FAILED, {} of the {} chunks of 2^20 of {} differ from the reference model's digests\n",
+                r.bad_chunks.size(), r.inputs >> chunk_bits, what);
         out += "first differing inputs:\n";
-        for (const Difference& d : r.first) {
-            char buf[256];
-            std::snprintf(buf, sizeof buf, "  x %s library %s model %s\n", exp2f_cli::bits_and_hex_float(d.x).c_str(),
-                          exp2f_cli::bits_and_hex_float(d.got).c_str(), exp2f_cli::bits_and_hex_float(d.want).c_str());
-            out += buf;
-        }
+        for (const Difference& d : r.first)
+            out += fmt::format("  x {} library {} model {}\n", exp2f_cli::bits_and_hex_float(d.x),
+                               exp2f_cli::bits_and_hex_float(d.got), exp2f_cli::bits_and_hex_float(d.want));
     }
     if (!exp2f_cli::write_stdout("check", out, "the report")) return 1;
     return ok ? 0 : 1;

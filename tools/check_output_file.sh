@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: the exp2f authors
-# sh check_output_file.sh path/to/exp2f
+# sh check_output_file.sh path/to/exp2f [--only REGEX | --except REGEX]
 #
 # How the program writes a file that it is given (exp2f accuracy
 # --plot-data FILE, through the one writer that every command uses), for
@@ -11,15 +11,20 @@
 # that the directory holds nothing beside what the case put there.  The
 # files are made in a scratch directory, so that a program that replaces
 # what it should write through damages nothing else.
+#
+# --only and --except select the cases by name (grep -E); when none of
+# --only's cases can run here (they need root), the exit status is 77.
 set -u
 tool=$1
 case $tool in /*) ;; *) tool=$PWD/$tool ;; esac
+select=${2:-} pattern=${3:-}
 umask 022
 scratch=$(mktemp -d) || exit 1
-trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
+trap 'chattr -R -a "$scratch" 2>/dev/null; chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 root=no
 [ "$(id -u)" = 0 ] && root=yes
 failures=0
+ran=0
 
 fail() {
     echo "FAIL: $name: $*"
@@ -28,10 +33,11 @@ fail() {
 
 # run FILE: the program on 256 inputs, its plot data to FILE, under a file
 # size limit of $fsize blocks ("-": none; SIGXFSZ is ignored, so that a
-# write beyond it fails as on a full disk).  stdout and stderr are pipes, so
+# write beyond it fails as on a full disk), as the user that $as makes it
+# (empty: this one).  stdout and stderr are pipes, so
 # that the limit does not apply to them.
 run() {
-    { { timeout 60 sh -c 'trap "" XFSZ; [ "$0" = - ] || ulimit -f "$0"; exec "$@"' "$fsize" \
+    { { timeout 60 $as sh -c 'trap "" XFSZ; [ "$0" = - ] || ulimit -f "$0"; exec "$@"' "$fsize" \
           "$tool" accuracy --range 3f800000:3f8000ff --threads 2 --plot-data "$1"
         echo $? >"$scratch/rc"; } 2>&1 1>&3 | cat >"$scratch/err"; } 3>&1 | cat >"$scratch/out"
 }
@@ -82,10 +88,33 @@ not_as_root() {
         skipped=yes
     fi
 }
+as_root() {  # REASON: the case needs root
+    if [ $root = no ]; then
+        echo "skipped: $name: $*"
+        skipped=yes
+    fi
+}
+append_only() {  # FILE: FILE holds "old" and is append-only, where the file system has such files
+    printf old >"$1"
+    [ $skipped = yes ] && return
+    chattr +a "$1" 2>/dev/null && return
+    echo "skipped: $name: no append-only files here (chattr +a $1 fails)"
+    skipped=yes
+}
+# The program runs as nobody, who needs to enter the scratch directory.
+as_nobody() {
+    as_root "$@"
+    if [ $skipped = no ] && ! command -v setpriv >/dev/null; then
+        echo "skipped: $name: no setpriv to run the program as nobody"
+        skipped=yes
+    fi
+    chmod 711 "$scratch"
+    as="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+}
 
 # The plot data of the run, written to a new file in an empty directory.
 name=reference
-mkdir "$scratch/ref.d" && cd "$scratch/ref.d" && fsize=- && run plot.dat
+mkdir "$scratch/ref.d" && cd "$scratch/ref.d" && fsize=- as= && run plot.dat
 cp plot.dat "$scratch/ref" 2>/dev/null
 if [ "$(cat "$scratch/rc")" != 0 ] || ! head -n 1 "$scratch/ref" | grep -q '^# exp2f accuracy --plot-data'; then
     fail "no plot data from a plain run: $(cat "$scratch/err")"
@@ -98,10 +127,15 @@ fi
 # the files that the program writes.
 while IFS='|' read -r name setup file status message after; do
     [ -n "$name" ] || continue
+    case $select in
+        --only) printf '%s\n' "$name" | grep -Eq -- "$pattern" || continue ;;
+        --except) printf '%s\n' "$name" | grep -Eq -- "$pattern" && continue ;;
+    esac
     mkdir "$scratch/$name" && cd "$scratch/$name" || exit 1
-    fsize=- skipped=no reader=
+    fsize=- skipped=no reader= as=
     eval "$setup"
     [ "$skipped" = yes ] && continue
+    ran=$((ran + 1))
     run "$file"
     [ -n "$reader" ] && wait "$reader"
     rc=$(cat "$scratch/rc")
@@ -124,6 +158,13 @@ directory|mkdir d|d|1|exp2f accuracy: cannot write d: Is a directory|quiet; entr
 no parent directory|:|no/such/f|1|exp2f accuracy: cannot write no/such/f: No such file or directory|quiet; entries
 read-only directory|not_as_root "root writes into a read-only directory; the cases beside it fail the writing in other ways"; mkdir ro; printf old >ro/f; chmod 555 ro; cd ro|f|1|exp2f accuracy: cannot write f: Permission denied|quiet; holds f old; entries f
 write fails midway|printf old >f; fsize=0|f|1|exp2f accuracy: cannot write f: File too large|report; holds f old; entries f
+another user's file in a sticky directory|as_nobody "root makes the file of another user"; mkdir -m 1777 s; printf old >s/f; chmod 666 s/f; cd s|f|1|exp2f accuracy: cannot write f: Operation not permitted|quiet; holds f old; entries f
+sticky directory, root replacing another user's file|as_root "root alone may replace another user's file there"; mkdir -m 1777 s; printf old >s/f; chown nobody s/f; cd s|f|0||report; data f; entries f
+append-only file|as_root "chattr +a needs root"; append_only f|f|1|exp2f accuracy: cannot write f: Operation not permitted|quiet; holds f old; entries f; chattr -a f
 EOF
 
 [ "$failures" = 0 ] || { echo "$failures failures"; exit 1; }
+if [ "$select" = --only ] && [ "$ran" = 0 ]; then
+    echo "skipped: no case of '$pattern' can run here"
+    exit 77
+fi

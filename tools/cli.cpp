@@ -3,12 +3,17 @@
 // cli.cpp - see cli.h.
 #include "cli.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <thread>
+
+#include <fmt/format.h>
+#include <sched.h>
 
 #ifndef EXP2F_VERSION
 #error "EXP2F_VERSION, the project's version, is set by the build"
@@ -107,19 +112,35 @@ bool parse_range(const char* s, std::uint64_t& first, std::uint64_t& end) {
     return true;
 }
 
+unsigned default_threads() {
+    constexpr unsigned most = 1024;
+    // The mask must be as large as the kernel's, which may count more CPUs
+    // than a cpu_set_t holds (EINVAL when it is too small).
+    for (std::size_t cpus = CPU_SETSIZE; cpus <= (std::size_t{1} << 20); cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (!set) break;
+        const std::size_t size = CPU_ALLOC_SIZE(cpus);
+        const int got = sched_getaffinity(0, size, set);
+        const int count = got == 0 ? CPU_COUNT_S(size, set) : 0;
+        const bool too_small = got != 0 && errno == EINVAL;
+        CPU_FREE(set);
+        if (got == 0) return std::clamp(static_cast<unsigned>(count), 1u, most);
+        if (!too_small) break;
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1u, most);
+}
+
 std::string describe(std::uint32_t bits) {
     const float f = std::bit_cast<float>(bits);
-    char dec[64], out[160];
-    const auto r = std::to_chars(dec, dec + sizeof dec - 1, f);
-    *r.ptr = '\0';
-    std::snprintf(out, sizeof out, "%s %a 0x%08x", dec, static_cast<double>(f), bits);
-    return out;
+    // The shortest decimal that reads back to f: at most 15 characters
+    // ("-1.17549435e-38").
+    char dec[32];
+    const auto r = std::to_chars(dec, dec + sizeof dec, f);
+    return fmt::format("{} {:a} 0x{:08x}", std::string_view(dec, r.ptr), static_cast<double>(f), bits);
 }
 
 std::string bits_and_hex_float(std::uint32_t bits) {
-    char out[96];
-    std::snprintf(out, sizeof out, "0x%08x (%a)", bits, static_cast<double>(std::bit_cast<float>(bits)));
-    return out;
+    return fmt::format("0x{:08x} ({:a})", bits, static_cast<double>(std::bit_cast<float>(bits)));
 }
 
 bool write_stdout(const char* command, const std::string& s, const char* what) {

@@ -1,8 +1,14 @@
 /* SPDX-License-Identifier: MIT */
 /* SPDX-FileCopyrightText: the exp2f authors */
 // cli.h - what the tool's commands share: the one option parser, the
-// readers of option values, the display of binary32 values, and writing
-// output whole.
+// readers of option values, the default thread count, the display of
+// binary32 values, and writing output whole.
+//
+// The parser is the program's own: the documented messages name the option
+// and the value refused, a flag such as --bits changes how the arguments
+// after it are read, and -1, -inf and -nan are arguments.  CLI11 reads
+// "-inf" as options, gives no order of flags among positional arguments,
+// and reports each error through an exception with a text of its own.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +62,10 @@ int usage_error(const char* command, const std::string& message);
 bool parse_bits(const char* s, std::uint32_t& bits);
 // A thread count, 1 to 1024.
 bool parse_threads(const char* s, unsigned& threads);
+// The thread count when none is given: the number of CPUs that the process
+// may run on (its affinity mask, as taskset and cgroups' cpusets set it),
+// at most 1024.
+unsigned default_threads();
 // "LO:HI", two patterns in hex, LO <= HI: the patterns LO to HI inclusive,
 // returned as [first, end).
 bool parse_range(const char* s, std::uint64_t& first, std::uint64_t& end);

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <string_view>
 
 namespace exp2f_exact {
@@ -299,23 +300,23 @@ int Mpfr::bucket(std::uint32_t x, std::uint32_t y) {
     return bound_count;
 }
 
-void Mpfr::error_text(std::uint32_t x, std::uint32_t y, int digits, char* out, int size) {
-    if (is_nan_or_inf(y)) {
-        std::snprintf(out, static_cast<std::size_t>(size), "inf");
-        return;
-    }
-    char other[128];
+std::string Mpfr::error_text(std::uint32_t x, std::uint32_t y, int digits) {
+    if (is_nan_or_inf(y)) return "inf";
+    // lo_ and hi_ in decimal, each as long as it takes.
+    auto text = [digits](mpfr_srcptr v) {
+        char* p = nullptr;
+        if (mpfr_asprintf(&p, "%.*Rg", digits, v) < 0) throw std::bad_alloc();
+        std::string t(p);
+        mpfr_free_str(p);
+        return t;
+    };
     for (mpfr_prec_t prec = 256; prec <= 4096; prec *= 2) {
         const bool exact = enclose(x, y, prec);
-        mpfr_snprintf(out, static_cast<std::size_t>(size), "%.*Rg", digits, lo_);
-        mpfr_snprintf(other, sizeof other, "%.*Rg", digits, hi_);
-        if (exact || std::string_view(out) == other) return;
+        std::string out = text(lo_);
+        if (exact || out == text(hi_)) return out;
         // A zero result for x below about -2^30: the error, 2^(x + 149), is
         // beyond MPFR's exponent range.
-        if (mpfr_zero_p(lo_) && mpfr_cmp_ui_2exp(hi_, 1, -10000) < 0) {
-            std::snprintf(out, static_cast<std::size_t>(size), "<2^-10000");
-            return;
-        }
+        if (mpfr_zero_p(lo_) && mpfr_cmp_ui_2exp(hi_, 1, -10000) < 0) return "<2^-10000";
     }
     precision_exhausted(x, y);
 }

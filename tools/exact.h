@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <mpfr.h>
 
 namespace exp2f_exact {
@@ -86,7 +87,7 @@ public:
     double error(std::uint32_t x, std::uint32_t y);
     // error(x, y) in decimal, `digits` significant digits, correctly rounded
     // from an enclosure of width below 2^-200.
-    void error_text(std::uint32_t x, std::uint32_t y, int digits, char* out, int size);
+    std::string error_text(std::uint32_t x, std::uint32_t y, int digits);
     // Whether error(x, y1) and error(x2, y2) are equal, and if not which is
     // larger: the sign of error(x1, y1) - error(x2, y2).
     int compare_errors(std::uint32_t x1, std::uint32_t y1, std::uint32_t x2, std::uint32_t y2);

@@ -12,6 +12,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#endif
 
 namespace exp2f_output {
 
@@ -76,6 +82,45 @@ std::string follow_links(const std::string& name, std::string& path, struct stat
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Whether the process may override a sticky directory's rule
+// (CAP_FOWNER).
+bool may_override_sticky() {
+#if defined(__linux__)
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) == 0) return (data[CAP_FOWNER / 32].effective >> (CAP_FOWNER % 32)) & 1;
+#endif
+    return geteuid() == 0;
+}
+
+// Whether the file at path (its status st) may be renamed over, as the
+// system decides, beyond the directory's write permission that creating
+// the temporary shows: in a sticky directory (/tmp) only the file's owner,
+// the directory's owner or a process with CAP_FOWNER may remove or replace
+// a file, and an append-only file is replaced by no one.  Returns "" or the
+// reason the rename would give.
+std::string replaceable(const std::string& path, const struct stat& st) {
+    const std::string dir = directory_of(path);
+    struct stat d {};
+    const uid_t me = geteuid();
+    if (stat(dir.empty() ? "." : dir.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) && st.st_uid != me && d.st_uid != me &&
+        !may_override_sticky())
+        return reason(EPERM);
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+    // The flags are read through a descriptor: O_RDONLY | O_NONBLOCK reads
+    // nothing and waits for nothing; a file that may not be read is left to
+    // the rename to judge.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        int flags = 0;
+        const bool append_only = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);
+        close(fd);
+        if (append_only) return reason(EPERM);
+    }
+#endif
+    return {};
+}
+
 // What name is.  What the system finds at it, links followed (stat), says
 // how it is written; a file's own name, where the temporary goes beside it,
 // comes from following the links one by one.  Returns "" or the reason it
@@ -127,6 +172,7 @@ std::string resolve(const std::string& name, Target& t) {
     // A link that the system follows to a file by other means than its
     // text (/proc/PID/fd/N to a file since renamed or removed).
     if (!found || !S_ISREG(end.st_mode) || !same_file(end, st)) return "its links lead to no name of the file";
+    if (std::string why = replaceable(path, st); !why.empty()) return why;
     t = {Kind::file, path, true, st, -1};
     return {};
 }

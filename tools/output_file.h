@@ -23,7 +23,10 @@
 //    as a shell's redirection does.
 //  - A directory, a socket, a chain of more than 40 links, or a link that
 //    the system follows to a file of no name it shows (/proc/PID/fd/N to a
-//    removed file): refused.
+//    removed file): refused.  So is a file that may be written but not
+//    replaced: another user's file in a sticky directory such as /tmp
+//    (neither the file nor the directory the process's, and no
+//    CAP_FOWNER), or an append-only file.
 //
 // Nothing else is created, replaced or truncated.  Errors are one message,
 // "cannot write NAME: REASON", NAME being the name as given.

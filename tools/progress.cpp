@@ -4,6 +4,9 @@
 #include "progress.h"
 
 #include <cstdio>
+#include <string>
+
+#include <fmt/format.h>
 #include <unistd.h>
 
 Progress::Progress(std::string label, std::uint64_t total, bool enabled)
@@ -71,14 +74,14 @@ void Progress::draw(bool final) {
     const int filled = static_cast<int>(share * width);
     for (int i = 0; i < width; ++i) bar[i] = i < filled ? '#' : '.';
     bar[width] = '\0';
-    char left[32] = "";
+    std::string left;
     if (!final && rate > 0) {
         // NOLINTNEXTLINE(bugprone-incorrect-roundings): the value is non-negative; whole seconds, half up
         const auto s = static_cast<long long>(static_cast<double>(total_ - done) / rate + 0.5);
-        std::snprintf(left, sizeof left, ", %lld:%02lld left", s / 60, s % 60);
+        left = fmt::format(", {}:{:02} left", s / 60, s % 60);
     }
     std::fprintf(stderr, "\r%s [%s] %5.1f%%  %.1f M/s  %.1f s%s\033[K", label_.c_str(), bar, share * 100, rate / 1e6,
-                 secs, left);
+                 secs, left.c_str());
     if (final) std::fputc('\n', stderr);
     std::fflush(stderr);
 }

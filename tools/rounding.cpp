@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "cli.h"
 #include "commands.h"
 #include "exact.h"
@@ -135,24 +137,19 @@ constexpr const char* help_text =
     "\n"
     "options:\n"
     "  --stride N        every N-th pattern (default 16; 1 for all of them)\n"
-    "  --threads N       worker threads (default: one per core)\n"
+    "  --threads N       worker threads (default: one per CPU that the process\n"
+    "                    may run on)\n"
     "  -h, --help        show this help\n"
     "  --version         show the version\n"
     "\n"
     "Exit status: 0 on success, 2 if an option is not understood, 1 if the\n"
     "table cannot be written.\n";
 
-std::string fmt(const char* f, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, f, args...);
-    return buf;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::uint32_t stride = 16;
-    unsigned threads = exp2f_sweep::default_threads();
+    unsigned threads = exp2f_cli::default_threads();
     const exp2f_cli::Command command{
         "rounding",
         help_text,
@@ -168,25 +165,23 @@ int main(int argc, char** argv) {
 
     const std::uint32_t edges[] = {0x43000000, 0x7F7FFFFF, 0xC3160000, 0xFF7FFFFF, 0xC3158000, 0xC315FFFF,
                                    0x33000000, 0xB3000000, 0x00000001, 0x80000001, 0x42FFFFFF};
-    std::string out = (stride == 1 ? std::string("every pattern") : fmt("every %u-th pattern", stride)) +
+    std::string out = (stride == 1 ? std::string("every pattern") : fmt::format("every {}-th pattern", stride)) +
                       ", finite x < 128; errors in ulps of 2^x\n\n";
     out += "| mode | largest error | at x | result | results other than to nearest | farthest, in ulps |";
-    for (std::uint32_t x : edges) out += fmt(" 0x%08x |", x);
+    for (std::uint32_t x : edges) out += fmt::format(" 0x{:08x} |", x);
     out += "\n|---|---|---|---|---|---|";
     for (std::size_t i = 0; i < std::size(edges); ++i) out += "---|";
     out += "\n";
     for (const Mode& m : modes) {
         const Worst w = measure(m.mode, stride, threads);
-        char text[64];
-        mp.error_text(w.x, w.y, 6, text, sizeof text);
-        out += fmt("| %s | %s | 0x%08x (%a) | 0x%08x | %llu of %llu | %u |", m.name, text, w.x,
-                   static_cast<double>(std::bit_cast<float>(w.x)), w.y, static_cast<unsigned long long>(w.differ),
-                   static_cast<unsigned long long>(w.checked), w.apart);
+        const std::string text = mp.error_text(w.x, w.y, 6);
+        out += fmt::format("| {} | {} | {} | 0x{:08x} | {} of {} | {} |", m.name, text,
+                           exp2f_cli::bits_and_hex_float(w.x), w.y, w.differ, w.checked, w.apart);
         std::fesetround(m.mode);
         std::uint32_t ys[std::size(edges)];
         for (std::size_t i = 0; i < std::size(edges); ++i) ys[i] = call(edges[i]);
         std::fesetround(FE_TONEAREST);
-        for (std::uint32_t y : ys) out += fmt(" 0x%08x |", y);
+        for (std::uint32_t y : ys) out += fmt::format(" 0x{:08x} |", y);
         out += "\n";
     }
     return exp2f_cli::write_stdout("rounding", out, "the table") ? 0 : 1;

@@ -3,7 +3,10 @@
 // The verification commands' machinery: the fast evaluation of 2^x against
 // MPFR, the accuracy sweep with and without it, known results, and the
 // check's reporting of a fault.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <bit>
 #include <cmath>
@@ -120,9 +123,7 @@ TEST(Accuracy, KnownErrors) {
         {bits(0.0f), 0x7F800000, "inf", false},
     };
     for (const Case& c : cases) {
-        char text[64];
-        mp.error_text(c.x, c.y, 9, text, sizeof text);
-        EXPECT_STREQ(text, c.ulps) << std::hex << c.x;
+        EXPECT_EQ(mp.error_text(c.x, c.y, 9), c.ulps) << std::hex << c.x;
         EXPECT_EQ(mp.rounded(c.x) == c.y, c.correctly_rounded) << std::hex << c.x;
         const exp2f_exact::Fast v = exp2f_exact::fast_value(c.x);
         std::uint32_t cr;
@@ -146,13 +147,73 @@ TEST(Accuracy, SpecialValuesAreCorrectlyRoundedByTheLibrary) {
     EXPECT_EQ(f.not_correctly_rounded, 0u);
     EXPECT_EQ(f.row_first[row_overflow], 0x7F800000u);
     EXPECT_TRUE(f.row_uniform[row_overflow]);
-    EXPECT_EQ(f.row_first[row_nan], 0x7FC00000u);
+    EXPECT_EQ(f.row_first[row_nan], bits(exp2f(value(0x7F800001u))));
 
     const Report z = run(0xFF7FFFFF, 0xFF800001, true, {{"library", ::exp2f}});
     EXPECT_EQ(z.row_inputs[row_underflow], 1u);
     EXPECT_EQ(z.row_inputs[row_minus_inf], 1u);
     EXPECT_EQ(z.functions[0].row_first[row_minus_inf], 0u);
     EXPECT_EQ(z.functions[0].not_correctly_rounded, 0u);
+}
+
+float nan_payload(float x) { return x; }  // passes a NaN input through, payload and all
+
+// A row's first result is the one for its first input, even when that
+// input is the last pattern (0xffffffff); in the text and the JSON.
+TEST(Accuracy, SpecialRowKeepsTheResultOfItsFirstInput) {
+    const std::vector<Function> fns{{"library", ::exp2f}, {"payload", nan_payload}};
+    const struct {
+        std::uint32_t lo, hi, first;
+    } ranges[] = {
+        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},  // the last pattern alone
+        {0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFE},
+        {0x7FFFFFFF, 0x80000000, 0x7FFFFFFF},  // the last NaN of the positive ones, and -0
+    };
+    for (const auto& c : ranges) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.lo << ":" << c.hi);
+        const Report r = run(c.lo, c.hi, true, fns);
+        ASSERT_GT(r.row_inputs[row_nan], 0u);
+        for (std::size_t f = 0; f < fns.size(); ++f) {
+            const std::uint32_t want = bits(fns[f].fn(value(c.first)));
+            EXPECT_EQ(r.functions[f].row_first[row_nan], want) << fns[f].name << std::hex << " 0x" << want;
+            EXPECT_TRUE(r.functions[f].row_uniform[row_nan]) << fns[f].name;
+        }
+        EXPECT_NE(text_report(r, fns).find("  NaN ("), std::string::npos);
+        EXPECT_EQ(text_report(r, fns).find("  NaN (1)                                       +0"), std::string::npos);
+        const nlohmann::json j = nlohmann::json::parse(json_report(r, fns));
+        const nlohmann::json& nan = j["functions"][1]["special"][row_nan];
+        EXPECT_EQ(nan["class"], "NaN");
+        EXPECT_EQ(nan["first_result"], fmt::format("0x{:08x}", c.first));
+    }
+}
+
+// The reports hold any name whole: control characters, quotes and
+// backslashes escaped in the JSON, bytes that are not UTF-8 replaced there,
+// and a name far longer than a line in the text.
+TEST(Accuracy, ReportsHoldAnyName) {
+    const std::string names[] = {
+        "tab\there, newline\nthere",
+        std::string("\x01\x1f\x7f and NUL \0 inside", 20),
+        "quote \" backslash \\ slash /",
+        std::string(2000, 'n'),
+    };
+    std::vector<Function> fns;
+    for (const std::string& n : names) fns.push_back({n, ::exp2f});
+    const Report r = run(0x3F800000, 0x3F8000FF, true, fns);
+    EXPECT_NE(text_report(r, fns).find(names[3]), std::string::npos) << "the long name is cut";
+    const std::string json = json_report(r, fns);
+    nlohmann::json j;
+    ASSERT_NO_THROW(j = nlohmann::json::parse(json)) << json.substr(0, 400);
+    ASSERT_EQ(j["functions"].size(), fns.size());
+    for (std::size_t f = 0; f < fns.size(); ++f) {
+        EXPECT_EQ(j["functions"][f]["name"], names[f]) << f;
+        EXPECT_EQ(j["functions"][f]["not_correctly_rounded"], 0u);
+    }
+
+    const std::vector<Function> not_utf8{{"caf\xe9 \xff", ::exp2f}};
+    const std::string json2 = json_report(run(0x3F800000, 0x3F8000FF, true, not_utf8), not_utf8);
+    ASSERT_NO_THROW(j = nlohmann::json::parse(json2)) << json2.substr(0, 400);
+    EXPECT_EQ(j["functions"][0]["name"], "caf\xef\xbf\xbd \xef\xbf\xbd");  // U+FFFD for each
 }
 
 // Each heading of the text report stands above lines of its own: a range
