@@ -38,6 +38,7 @@
 
 extern "C" {
     fn exp2f_rs_exp2f(x: f32) -> f32;
+    #[cfg(not(all(target_arch = "wasm32", target_feature = "simd128")))]
     fn exp2f_rs_exp2f_array(y: *mut f32, x: *const f32, n: usize);
     #[cfg(all(target_arch = "wasm32", target_feature = "simd128"))]
     fn exp2f_array_simd128(y: *mut f32, x: *const f32, n: usize);

@@ -32,29 +32,36 @@ fn all_patterns_match_the_model_digest() {
     let expected = model_digests();
     let next = AtomicUsize::new(0);
     let got = Mutex::new(vec![(0u64, 0u64); CHUNK_COUNT]);
-    let threads = thread::available_parallelism().map(|n| n.get()).unwrap_or(1);
-    thread::scope(|scope| {
-        for _ in 0..threads {
-            scope.spawn(|| {
-                let mut xs = vec![0.0f32; 1 << CHUNK_BITS];
-                let mut ys = vec![0.0f32; 1 << CHUNK_BITS];
-                loop {
-                    let chunk = next.fetch_add(1, Ordering::Relaxed);
-                    if chunk >= CHUNK_COUNT {
-                        break;
-                    }
-                    let first = (chunk as u32) << CHUNK_BITS;
-                    for (i, x) in xs.iter_mut().enumerate() {
-                        *x = f32::from_bits(first + i as u32);
-                    }
-                    let scalar = digest(xs.iter().map(|&x| exp2f::exp2f(x)));
-                    exp2f::exp2f_slice(&xs, &mut ys);
-                    let batch = digest(ys.iter().copied());
-                    got.lock().unwrap()[chunk] = (scalar, batch);
-                }
-            });
+    let work = || {
+        let mut xs = vec![0.0f32; 1 << CHUNK_BITS];
+        let mut ys = vec![0.0f32; 1 << CHUNK_BITS];
+        loop {
+            let chunk = next.fetch_add(1, Ordering::Relaxed);
+            if chunk >= CHUNK_COUNT {
+                break;
+            }
+            let first = (chunk as u32) << CHUNK_BITS;
+            for (i, x) in xs.iter_mut().enumerate() {
+                *x = f32::from_bits(first + i as u32);
+            }
+            let scalar = digest(xs.iter().map(|&x| exp2f::exp2f(x)));
+            exp2f::exp2f_slice(&xs, &mut ys);
+            let batch = digest(ys.iter().copied());
+            got.lock().unwrap()[chunk] = (scalar, batch);
         }
-    });
+    };
+    // One thread per core; on the current thread alone where there are no
+    // threads (wasm32-wasi).
+    let threads = thread::available_parallelism().map(|n| n.get()).unwrap_or(1);
+    if threads > 1 {
+        thread::scope(|scope| {
+            for _ in 0..threads {
+                scope.spawn(&work);
+            }
+        });
+    } else {
+        work();
+    }
     let got = got.into_inner().unwrap();
     let mut failures = Vec::new();
     for (form, pick) in [("exp2f", 0usize), ("exp2f_slice", 1)] {

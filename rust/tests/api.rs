@@ -8,7 +8,6 @@ mod common;
 
 use common::{digest, fold_nan, patterns, samples};
 use exp2f::{exp2f, exp2f_in_place, exp2f_slice};
-use std::panic;
 
 fn scalar(xs: &[f32]) -> Vec<f32> {
     xs.iter().map(|&x| exp2f(x)).collect()
@@ -113,12 +112,14 @@ fn every_length_and_offset_matches_exp2f() {
     exp2f_in_place(&mut pool.clone()[7..7]);
 }
 
+// Where a panic aborts (wasm32), the panic cannot be caught.
 #[test]
+#[cfg(panic = "unwind")]
 fn slices_of_different_lengths_panic_naming_both() {
     for (n_in, n_out) in [(3usize, 2usize), (2, 3), (0, 1), (17, 16)] {
         let xs = vec![1.0f32; n_in];
         let mut out = vec![-1.0f32; n_out];
-        let payload = panic::catch_unwind(panic::AssertUnwindSafe(|| exp2f_slice(&xs, &mut out))).expect_err("no panic");
+        let payload = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| exp2f_slice(&xs, &mut out))).expect_err("no panic");
         let message = payload.downcast_ref::<String>().expect("a formatted message");
         let want = format!("exp2f_slice: input slice length ({}) does not match output slice length ({})", n_in, n_out);
         assert_eq!(message, &want);
