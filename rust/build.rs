@@ -58,7 +58,8 @@ fn unquote(field: &str) -> Option<&str> {
 /// row of seven comma-separated fields (no field holds a comma or a
 /// parenthesis), name, kind, arch, "file", "options", lanes, fuses.
 fn read_rows(path: &Path) -> Vec<Row> {
-    let text = fs::read_to_string(path).unwrap_or_else(|e| fail(&format!("cannot read {}: {}", path.display(), e)));
+    let text = fs::read_to_string(path)
+        .unwrap_or_else(|e| fail(&format!("cannot read {}: {}", path.display(), e)));
     let mut rows = Vec::new();
     for (number, line) in text.lines().enumerate() {
         let line = line.trim();
@@ -66,8 +67,20 @@ fn read_rows(path: &Path) -> Vec<Row> {
             Some(rest) => rest,
             None => continue,
         };
-        let bad = || -> ! { fail(&format!("{}:{}: not a row of seven fields: {}", path.display(), number + 1, line)) };
-        let fields: Vec<&str> = body.strip_suffix(')').unwrap_or_else(|| bad()).split(',').map(str::trim).collect();
+        let bad = || -> ! {
+            fail(&format!(
+                "{}:{}: not a row of seven fields: {}",
+                path.display(),
+                number + 1,
+                line
+            ))
+        };
+        let fields: Vec<&str> = body
+            .strip_suffix(')')
+            .unwrap_or_else(|| bad())
+            .split(',')
+            .map(str::trim)
+            .collect();
         if fields.len() != 7 {
             bad();
         }
@@ -118,7 +131,9 @@ fn main() {
     // code), no exceptions or RTTI, and the warnings of the CMake build.
     // Position-independent code is cc's choice for the target (on wherever
     // it has shared objects).
-    base.include(&include).include(&src).define("EXP2F_BUILDING_LIBRARY", None);
+    base.include(&include)
+        .include(&src)
+        .define("EXP2F_BUILDING_LIBRARY", None);
     for flag in [
         "-std=c++20",
         "-fvisibility=hidden",
@@ -138,7 +153,8 @@ fn main() {
     // WebAssembly has no floating-point exception flags and Clang refuses to
     // be asked for them; elsewhere they are part of the behaviour.
     if !wasm {
-        base.flag("-fno-unsafe-math-optimizations").flag("-ftrapping-math");
+        base.flag("-fno-unsafe-math-optimizations")
+            .flag("-ftrapping-math");
     }
     // PE/COFF (cmake/exp2f_static_library.cmake): the variants are called
     // directly, not through .refptr entries in COMDAT sections.
@@ -152,7 +168,11 @@ fn main() {
     if wasm && cfg("TARGET_OS") == "unknown" {
         base.flag("--target=wasm32-wasi");
     }
-    base.flag("-include").flag(names.to_str().unwrap_or_else(|| fail("the crate's path is not UTF-8")));
+    base.flag("-include").flag(
+        names
+            .to_str()
+            .unwrap_or_else(|| fail("the crate's path is not UTF-8")),
+    );
 
     // Which rows this target builds, as CMakeLists.txt chooses them: the
     // core files everywhere; the x86-64 files on 64-bit x86-64 (GCC and
@@ -164,7 +184,10 @@ fn main() {
     // src/lib.rs calls it, by the same target_feature).
     let x86_64 = arch == "x86_64" && cfg("TARGET_POINTER_WIDTH") == "64";
     base.define("EXP2F_X86_KERNELS", if x86_64 { "1" } else { "0" });
-    base.define("EXP2F_NEON_KERNELS", if arch == "aarch64" { "1" } else { "0" });
+    base.define(
+        "EXP2F_NEON_KERNELS",
+        if arch == "aarch64" { "1" } else { "0" },
+    );
     let simd128 = wasm && features.split(',').any(|f| f == "simd128");
     let wanted = |row: &Row| match row.arch.as_str() {
         "any" => true,
@@ -185,9 +208,15 @@ fn main() {
         }
         let object = out_dir.join(format!("{}.o", row.name));
         let mut command = build.get_compiler().to_command();
-        command.arg("-c").arg(src.join(&row.file)).arg("-o").arg(&object);
+        command
+            .arg("-c")
+            .arg(src.join(&row.file))
+            .arg("-o")
+            .arg(&object);
         let line = format!("{:?}", command);
-        let child = command.spawn().unwrap_or_else(|e| fail(&format!("cannot run the C++ compiler ({}): {}", e, line)));
+        let child = command
+            .spawn()
+            .unwrap_or_else(|e| fail(&format!("cannot run the C++ compiler ({}): {}", e, line)));
         jobs.push((child, line));
         archive.object(&object);
     }

@@ -45,12 +45,18 @@ fn time(mut run: impl FnMut()) -> f64 {
 fn cpu() -> String {
     std::fs::read_to_string("/proc/cpuinfo")
         .ok()
-        .and_then(|s| s.lines().find(|l| l.starts_with("model name")).map(|l| l.split(':').nth(1).unwrap_or("").trim().to_string()))
+        .and_then(|s| {
+            s.lines()
+                .find(|l| l.starts_with("model name"))
+                .map(|l| l.split(':').nth(1).unwrap_or("").trim().to_string())
+        })
         .unwrap_or_else(|| std::env::consts::ARCH.to_string())
 }
 
 fn main() {
-    let xs: Vec<f32> = (0..N).map(|i| -150.0 + 278.0 * i as f32 / N as f32).collect();
+    let xs: Vec<f32> = (0..N)
+        .map(|i| -150.0 + 278.0 * i as f32 / N as f32)
+        .collect();
     let mut ys = vec![0.0f32; N];
     let mut check = 0u32;
     let slice = time(|| {
@@ -72,7 +78,10 @@ fn main() {
     println!("{} ({} elements, ns per element, median of 15)", cpu(), N);
     println!("  exp2f::exp2f_slice        {:6.3}", slice);
     println!("  loop of exp2f::exp2f      {:6.3}", scalar);
-    println!("  loop of f32::exp2         {:6.3}  (the platform's exp2f)", platform);
+    println!(
+        "  loop of f32::exp2         {:6.3}  (the platform's exp2f)",
+        platform
+    );
     println!("  f32::exp2 / exp2f_slice   {:6.2}x", platform / slice);
     opaque(&check);
 }

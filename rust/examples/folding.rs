@@ -12,9 +12,18 @@ macro_rules! show {
         let x: f32 = $x;
         let unknown = std::env::args().count() as f32; // 1, unknown to the compiler
         println!("x = {:e} (0x{:08X})", x, x.to_bits());
-        println!("  f32::exp2(constant)       0x{:08X}  folded by LLVM", f32::exp2($x).to_bits());
-        println!("  f32::exp2(run-time value) 0x{:08X}  the platform's exp2f", f32::exp2(unknown * x).to_bits());
-        println!("  exp2f::exp2f(constant)    0x{:08X}  the library's bits", exp2f::exp2f($x).to_bits());
+        println!(
+            "  f32::exp2(constant)       0x{:08X}  folded by LLVM",
+            f32::exp2($x).to_bits()
+        );
+        println!(
+            "  f32::exp2(run-time value) 0x{:08X}  the platform's exp2f",
+            f32::exp2(unknown * x).to_bits()
+        );
+        println!(
+            "  exp2f::exp2f(constant)    0x{:08X}  the library's bits",
+            exp2f::exp2f($x).to_bits()
+        );
     }};
 }
 

@@ -13,7 +13,11 @@ const BLOCK: u32 = 4096;
 
 fn fold(h: u64, y: f32) -> u64 {
     let bits = y.to_bits();
-    let word = if bits & 0x7FFF_FFFF > 0x7F80_0000 { 0x7FC0_0000 } else { bits };
+    let word = if bits & 0x7FFF_FFFF > 0x7F80_0000 {
+        0x7FC0_0000
+    } else {
+        bits
+    };
     (h ^ word as u64).wrapping_mul(FNV_PRIME)
 }
 
@@ -29,7 +33,9 @@ pub extern "C" fn digest(first: u32, count: u32, stride: u32, form: u32) -> u64 
             *x = f32::from_bits(first.wrapping_add((done + i as u32).wrapping_mul(stride)));
         }
         if form == 0 {
-            h = xs[..n as usize].iter().fold(h, |h, &x| fold(h, exp2f::exp2f(x)));
+            h = xs[..n as usize]
+                .iter()
+                .fold(h, |h, &x| fold(h, exp2f::exp2f(x)));
         } else {
             exp2f::exp2f_slice(&xs[..n as usize], &mut ys[..n as usize]);
             h = ys[..n as usize].iter().fold(h, |h, &y| fold(h, y));

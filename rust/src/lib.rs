@@ -111,5 +111,8 @@ pub fn exp2f_in_place(xs: &mut [f32]) {
 #[inline(never)]
 #[track_caller]
 fn len_mismatch(xs: usize, out: usize) -> ! {
-    panic!("exp2f_slice: input slice length ({}) does not match output slice length ({})", xs, out)
+    panic!(
+        "exp2f_slice: input slice length ({}) does not match output slice length ({})",
+        xs, out
+    )
 }

@@ -19,15 +19,25 @@ fn differences(chunk: usize, batch: &[f32], budget: usize) -> Vec<String> {
         .filter_map(|i| {
             let x = f32::from_bits(first + i);
             let (s, b) = (exp2f::exp2f(x), batch[i as usize]);
-            (common::fold_nan(s.to_bits()) != common::fold_nan(b.to_bits()))
-                .then(|| format!("  exp2f(0x{:08X} {:e}) = 0x{:08X}, exp2f_slice 0x{:08X}", x.to_bits(), x, s.to_bits(), b.to_bits()))
+            (common::fold_nan(s.to_bits()) != common::fold_nan(b.to_bits())).then(|| {
+                format!(
+                    "  exp2f(0x{:08X} {:e}) = 0x{:08X}, exp2f_slice 0x{:08X}",
+                    x.to_bits(),
+                    x,
+                    s.to_bits(),
+                    b.to_bits()
+                )
+            })
         })
         .take(budget)
         .collect()
 }
 
 #[test]
-#[cfg_attr(debug_assertions, ignore = "all 2^32 patterns in release builds only: cargo test --release")]
+#[cfg_attr(
+    debug_assertions,
+    ignore = "all 2^32 patterns in release builds only: cargo test --release"
+)]
 fn all_patterns_match_the_model_digest() {
     let expected = model_digests();
     let next = AtomicUsize::new(0);
@@ -52,11 +62,13 @@ fn all_patterns_match_the_model_digest() {
     };
     // One thread per core; on the current thread alone where there are no
     // threads (wasm32-wasi).
-    let threads = thread::available_parallelism().map(|n| n.get()).unwrap_or(1);
+    let threads = thread::available_parallelism()
+        .map(|n| n.get())
+        .unwrap_or(1);
     if threads > 1 {
         thread::scope(|scope| {
             for _ in 0..threads {
-                scope.spawn(&work);
+                scope.spawn(work);
             }
         });
     } else {
@@ -65,8 +77,13 @@ fn all_patterns_match_the_model_digest() {
     let got = got.into_inner().unwrap();
     let mut failures = Vec::new();
     for (form, pick) in [("exp2f", 0usize), ("exp2f_slice", 1)] {
-        let digests: Vec<u64> = got.iter().map(|d| if pick == 0 { d.0 } else { d.1 }).collect();
-        let bad: Vec<usize> = (0..CHUNK_COUNT).filter(|&c| digests[c] != expected[c]).collect();
+        let digests: Vec<u64> = got
+            .iter()
+            .map(|d| if pick == 0 { d.0 } else { d.1 })
+            .collect();
+        let bad: Vec<usize> = (0..CHUNK_COUNT)
+            .filter(|&c| digests[c] != expected[c])
+            .collect();
         if !bad.is_empty() {
             failures.push(format!(
                 "{}: {} of {} chunks differ from the model (total {:016x}, expected {:016x}); the first: chunk {}, patterns 0x{:08X} to 0x{:08X}",
@@ -84,7 +101,9 @@ fn all_patterns_match_the_model_digest() {
     // Where the two forms disagree, the patterns say where.
     if let Some(chunk) = (0..CHUNK_COUNT).find(|&c| got[c].0 != got[c].1) {
         let first = (chunk as u32) << CHUNK_BITS;
-        let xs: Vec<f32> = (0..1u32 << CHUNK_BITS).map(|i| f32::from_bits(first + i)).collect();
+        let xs: Vec<f32> = (0..1u32 << CHUNK_BITS)
+            .map(|i| f32::from_bits(first + i))
+            .collect();
         let mut ys = vec![0.0f32; xs.len()];
         exp2f::exp2f_slice(&xs, &mut ys);
         failures.extend(differences(chunk, &ys, 8));

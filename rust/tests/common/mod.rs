@@ -26,23 +26,32 @@ pub fn fnv_step(h: u64, word: u32) -> u64 {
 
 /// The digest of a run of results.
 pub fn digest(results: impl IntoIterator<Item = f32>) -> u64 {
-    results.into_iter().fold(FNV_BASIS, |h, y| fnv_step(h, fold_nan(y.to_bits())))
+    results
+        .into_iter()
+        .fold(FNV_BASIS, |h, y| fnv_step(h, fold_nan(y.to_bits())))
 }
 
 /// The patterns first + i * stride, i < count, in wrapping arithmetic.
 pub fn patterns(first: u32, count: u32, stride: u32) -> Vec<f32> {
-    (0..count).map(|i| f32::from_bits(first.wrapping_add(i.wrapping_mul(stride)))).collect()
+    (0..count)
+        .map(|i| f32::from_bits(first.wrapping_add(i.wrapping_mul(stride))))
+        .collect()
 }
 
 /// The digest of the whole run: each chunk digest as its low, then its
 /// high 32-bit word.
 pub fn combine(chunks: &[u64]) -> u64 {
-    chunks.iter().fold(FNV_BASIS, |h, &d| fnv_step(fnv_step(h, d as u32), (d >> 32) as u32))
+    chunks.iter().fold(FNV_BASIS, |h, &d| {
+        fnv_step(fnv_step(h, d as u32), (d >> 32) as u32)
+    })
 }
 
 pub fn data_file(name: &str) -> String {
-    let path: PathBuf = [env!("CARGO_MANIFEST_DIR"), "tests", "data", name].iter().collect();
-    std::fs::read_to_string(&path).unwrap_or_else(|e| panic!("cannot read {}: {}", path.display(), e))
+    let path: PathBuf = [env!("CARGO_MANIFEST_DIR"), "tests", "data", name]
+        .iter()
+        .collect();
+    std::fs::read_to_string(&path)
+        .unwrap_or_else(|e| panic!("cannot read {}: {}", path.display(), e))
 }
 
 pub struct Sample {
@@ -70,7 +79,11 @@ pub fn samples() -> Vec<Sample> {
         .filter_map(|line| line.trim().strip_prefix("{\""))
         .map(|row| {
             let (what, rest) = row.split_once('"').expect("sample row");
-            let fields: Vec<&str> = rest.trim_start_matches(',').trim_end_matches("},").split(',').collect();
+            let fields: Vec<&str> = rest
+                .trim_start_matches(',')
+                .trim_end_matches("},")
+                .split(',')
+                .collect();
             assert_eq!(fields.len(), 4, "sample_digests.h: {}", row);
             Sample {
                 what: what.to_string(),
@@ -93,17 +106,32 @@ pub fn model_digests() -> Vec<u64> {
     let text = data_file("exp2f_model.digest");
     let mut chunks = Vec::with_capacity(CHUNK_COUNT);
     let mut total = None;
-    for line in text.lines().filter(|l| !l.starts_with('#') && !l.is_empty()) {
-        let (key, value) = line.split_once(' ').unwrap_or_else(|| panic!("exp2f_model.digest: {}", line));
-        let value = u64::from_str_radix(value, 16).unwrap_or_else(|_| panic!("exp2f_model.digest: {}", line));
+    for line in text
+        .lines()
+        .filter(|l| !l.starts_with('#') && !l.is_empty())
+    {
+        let (key, value) = line
+            .split_once(' ')
+            .unwrap_or_else(|| panic!("exp2f_model.digest: {}", line));
+        let value = u64::from_str_radix(value, 16)
+            .unwrap_or_else(|_| panic!("exp2f_model.digest: {}", line));
         if key == "total" {
             total = Some(value);
         } else {
-            assert_eq!(key.parse::<usize>().ok(), Some(chunks.len()), "exp2f_model.digest: {}", line);
+            assert_eq!(
+                key.parse::<usize>().ok(),
+                Some(chunks.len()),
+                "exp2f_model.digest: {}",
+                line
+            );
             chunks.push(value);
         }
     }
     assert_eq!(chunks.len(), CHUNK_COUNT, "exp2f_model.digest: chunk count");
-    assert_eq!(total, Some(combine(&chunks)), "exp2f_model.digest: the total does not match its chunks");
+    assert_eq!(
+        total,
+        Some(combine(&chunks)),
+        "exp2f_model.digest: the total does not match its chunks"
+    );
     chunks
 }
