@@ -174,14 +174,16 @@ fn main() {
             .unwrap_or_else(|| fail("the crate's path is not UTF-8")),
     );
 
-    // Which rows this target builds, as CMakeLists.txt chooses them: the
-    // core files everywhere; the x86-64 files on 64-bit x86-64 (GCC and
-    // Clang, as checked above), where EXP2F_X86_KERNELS says that their
-    // kernels exist; the NEON kernel on AArch64 (EXP2F_NEON_KERNELS).  The
-    // WebAssembly SIMD128 kernel is a module of its own in the JavaScript
-    // build, and the crate's wasm32 build, which must validate on engines
-    // without SIMD128, leaves it out unless the target has simd128 (then
-    // src/lib.rs calls it, by the same target_feature).
+    // Which rows this target builds, as CMakeLists.txt chooses them: those
+    // for any processor everywhere; those of a processor (the arch field,
+    // Rust's target_arch) on it, the x86-64 ones on 64-bit x86-64 (GCC and
+    // Clang, as checked above) alone, EXP2F_X86_KERNELS and
+    // EXP2F_NEON_KERNELS saying where the batch kernels exist.  The
+    // WebAssembly SIMD128 kernel (arch wasm32_simd128, or a wasm32 row
+    // built with -msimd128) is a module of its own in the JavaScript
+    // build; the crate's wasm32 build, which must validate on engines
+    // without SIMD128, takes it where the target has simd128 alone (and
+    // src/lib.rs then calls it, by the same target_feature).
     let x86_64 = arch == "x86_64" && cfg("TARGET_POINTER_WIDTH") == "64";
     base.define("EXP2F_X86_KERNELS", if x86_64 { "1" } else { "0" });
     base.define(
@@ -192,7 +194,8 @@ fn main() {
     let wanted = |row: &Row| match row.arch.as_str() {
         "any" => true,
         "x86_64" => x86_64,
-        "wasm32" => simd128,
+        "wasm32_simd128" => simd128,
+        "wasm32" => wasm && (simd128 || !row.options.iter().any(|o| o == "-msimd128")),
         other => other == arch,
     };
 
@@ -201,12 +204,12 @@ fn main() {
     let mut archive = cc::Build::new();
     archive.cpp(true).cpp_link_stdlib(None);
     let mut jobs = Vec::new();
-    for row in rows.iter().filter(|r| wanted(r)) {
+    for (index, row) in rows.iter().enumerate().filter(|(_, r)| wanted(r)) {
         let mut build = base.clone();
         for option in &row.options {
             build.flag(option);
         }
-        let object = out_dir.join(format!("{}.o", row.name));
+        let object = out_dir.join(format!("{}-{}.o", index, row.name));
         let mut command = build.get_compiler().to_command();
         command
             .arg("-c")
