@@ -51,17 +51,17 @@ namespace {
 
 using exp2f_edge::call;
 
-#if EXP2F_TEST_NEEDS
-class NeedsVariant : public ::testing::Environment {
-public:
+// Each test is skipped, with the reason, where the variant under test
+// cannot run (EXP2F_TEST_NEEDS): each reports skipped to ctest, where a
+// skip of the whole program in a global environment would report its tests
+// passed having run none.
+class Fenv : public ::testing::Test {
+protected:
     void SetUp() override {
         // cppcheck-suppress knownConditionTrueFalse ; it depends on the processor, which cppcheck's configuration leaves out
         if (const char* why = exp2f_test::variant_cannot_run_here()) GTEST_SKIP() << why;
     }
 };
-// NOLINTNEXTLINE(cert-err58-cpp): registered at start-up, as GoogleTest registers every TEST
-::testing::Environment* const needs_variant = ::testing::AddGlobalTestEnvironment(new NeedsVariant);
-#endif
 
 std::string hex(std::uint32_t b) {
     char buf[16];
@@ -157,7 +157,7 @@ bool honours_rounding_mode() {
            std::bit_cast<std::uint32_t>(static_cast<float>(down));
 }
 
-TEST(Fenv, RaisedFlagsStayRaised) {
+TEST_F(Fenv, RaisedFlagsStayRaised) {
     if (!records_exceptions()) GTEST_SKIP() << "this platform's arithmetic records no IEEE exceptions";
     Environment env;
     std::feraiseexcept(FE_ALL_EXCEPT);
@@ -167,7 +167,7 @@ TEST(Fenv, RaisedFlagsStayRaised) {
     }
 }
 
-TEST(Fenv, MainPathRaisesInexactAndUnderflowAtMost) {
+TEST_F(Fenv, MainPathRaisesInexactAndUnderflowAtMost) {
     // Inexact exactly when x is not an integer; underflow only for a result
     // below the smallest normal; nothing else.  A main path of integer
     // arithmetic (EXP2F_TEST_INTEGER_MAIN_PATH) raises nothing.
@@ -190,7 +190,7 @@ TEST(Fenv, MainPathRaisesInexactAndUnderflowAtMost) {
     EXPECT_GT(checked, 30000);
 }
 
-TEST(Fenv, RoundingModeAndControlBitsUnchanged) {
+TEST_F(Fenv, RoundingModeAndControlBitsUnchanged) {
     Environment env;
     const std::vector<std::uint32_t> xs = sample();
     for (const Mode& m : modes) {
@@ -206,7 +206,7 @@ TEST(Fenv, RoundingModeAndControlBitsUnchanged) {
     }
 }
 
-TEST(Fenv, DirectedRoundingResults) {
+TEST_F(Fenv, DirectedRoundingResults) {
     // What a caller who changed the rounding mode gets: the special products
     // and x + 1 round in that mode, integer powers stay exact, and every
     // other result is the round-to-nearest one or a neighbour of it (so over
@@ -318,7 +318,7 @@ int expect_same_bits(std::uint64_t bits, const char* what) {
 }
 #endif
 
-TEST(Fenv, FlushToZeroKeepsEveryResult) {
+TEST_F(Fenv, FlushToZeroKeepsEveryResult) {
 #if EXP2F_HAVE_MXCSR
     // Subnormal results too: they are formed by binary64 operations on
     // normal values, which no flush setting changes.
@@ -334,7 +334,7 @@ TEST(Fenv, FlushToZeroKeepsEveryResult) {
 #endif
 }
 
-TEST(Fenv, DenormalsAreZeroChangesNoException) {
+TEST_F(Fenv, DenormalsAreZeroChangesNoException) {
 #if EXP2F_HAVE_MXCSR
     // Subnormal arguments act as zeros: exactly 1, as without DAZ, but with no
     // inexact.  No other operand of the routine is ever subnormal, so every
