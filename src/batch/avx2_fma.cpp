@@ -23,19 +23,21 @@
 // here, with the rounding test on y + 2^-126 for subnormal results and
 // exp2f's answers written into the special lanes.)  The last 1 to 15
 // arguments go there too.
-// The common step:
-//   1. Reduce in binary64 on x widened as it is loaded (exact):
-//      t = x + 1.5 * 2^48, z = x - (t - 1.5 * 2^48), exact, the same m and z
-//      as exp2f's step 2 (batch/avx2_frame.h says why); the low 32-bit word
-//      of t's pattern is m modulo 2^32.  Write m = 16 K + 8 b + r with
-//      b in {0, 1} and r in [0, 7].  Form B = F[r] * 2^K * (b ? R2 : 1),
-//      rounded, with F[r] = exp2f_table[r + 8] = 2^(r/16) rounded and
-//      R2 = fl(2^(1/2)): the entry is one of eight words held as low and
-//      high halves in two registers (one 8-lane permute each, indexed by
-//      m & 7), K enters its exponent field by an integer addition (bits
-//      4-15 of m moved to bits 20-31 of the high word; -150 <= K <= 127
-//      keeps the result normal), and one multiplication applies R2 where
-//      bit 3 of m (moved to the sign bit) is set.
+// The common step, over blocks of up to 16 steps whose arguments all lie
+// in [-126, 126], in two passes (step 1 for the block, then steps 2 to 4):
+//   1. Reduce as exp2f does, in binary32, eight lanes per vector:
+//      t = x + 1.5 * 2^19, z = x - (t - 1.5 * 2^19), exact, the pattern of
+//      t 0x49400000 + m; z is stored as binary32 and widened (exactly) as
+//      pass 2 loads it.  Write m = 16 K + 8 b + r with b in {0, 1} and r in
+//      [0, 7].  Form B = F[r] * 2^K * (b ? R2 : 1), rounded, with F[r] =
+//      exp2f_table[r + 8] = 2^(r/16) rounded and R2 = fl(2^(1/2)): since
+//      -126 <= K <= 126 keeps every value normal, B = G[m & 15] * 2^K
+//      exactly, G[8 b + r] = F[r] for b = 0 and fl(F[r] * R2) for b = 1,
+//      rounded at compile time.  G's sixteen words are held as low and
+//      high halves, entries 0-7 and 8-15, in four registers (two 8-lane
+//      permutes indexed by m & 7 and a blend on bit 3 of m for each half),
+//      and K enters the exponent field by one integer addition of m << 16
+//      (the high words biased by -((m & 15) << 16)).
 //   2. Evaluate, four fused operations and one product per lane:
 //        A = B * z                        (rounded)
 //        R = fma(z, c4, c3), H = fma(z, R, c2), Q = fma(z, H, c1)
@@ -105,9 +107,9 @@
 //
 // Constants: c1 to c4, exp2f's coefficients, widened exactly; R2 = root2;
 // W = window, in binary64 ulps of y, above the bound of 4.6 ulps with a
-// wide margin; 1.5 * 2^48 = shift64, whose binary64 ulp is 1/16; 126 =
-// exp2f_normal_limit, the largest |x| of the common step; run_steps, the
-// steps handed to the exact steps at a time.
+// wide margin; 1.5 * 2^19 = exp2f_shift; 126 = exp2f_normal_limit, the
+// largest |x| of the common step; run_steps, the steps handed to the exact
+// steps at a time; block_steps, the steps of a block.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -135,22 +137,7 @@ constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
 
 constexpr int window = 16;
 
-// The table: E[r] = exp2f_table[r + 8] = 2^(r/16) rounded, r = 0..7, as
-// its low and high 32-bit words, one register each.
-struct Words8 {
-    alignas(32) std::uint32_t lo[8], hi[8];
-};
-constexpr Words8 table8 = [] {
-    Words8 w{};
-    for (std::size_t r = 0; r < 8; ++r) {
-        const std::uint64_t e = __builtin_bit_cast(std::uint64_t, exp2f_table[r + 8]);
-        w.lo[r] = static_cast<std::uint32_t>(e);
-        w.hi[r] = static_cast<std::uint32_t>(e >> 32);
-    }
-    return w;
-}();
-
-// R2 = fl(2^(1/2)), the factor for the lanes with bit 3 of m set.
+// R2 = fl(2^(1/2)), the factor for the entries with bit 3 of m set.
 constexpr double root2 = 0x1.6a09e667f3bcdp0;
 
 // The entry that step 1 forms for index r + 8 (bit 3 of m set),
@@ -169,42 +156,61 @@ constexpr bool within_one_ulp() {
 }
 static_assert(within_one_ulp(), "the formed entries must lie within one ulp of exp2f's");
 
-struct Table8 {
-    __m256i lo, hi;
+// The table, indexed by n = m & 15 = 8 b + r: G[n] = E[r] = exp2f_table[r +
+// 8] for b = 0 and fl(E[r] * root2) for b = 1 (the products rounded at
+// compile time, IEEE binary64), as low and high 32-bit words, entries 0-7
+// and 8-15 one register each.  The high words are biased by -(n << 16):
+// adding m << 16 then adds floor(m/16) << 20, K to the exponent field.
+struct Words16 {
+    alignas(32) std::uint32_t lo[16], hi[16];
+};
+constexpr Words16 table16 = [] {
+    Words16 w{};
+    for (std::size_t n = 0; n < 16; ++n) {
+        const double g = n < 8 ? exp2f_table[n + 8] : exp2f_table[n] * root2;
+        const std::uint64_t e = __builtin_bit_cast(std::uint64_t, g);
+        w.lo[n] = static_cast<std::uint32_t>(e);
+        w.hi[n] = static_cast<std::uint32_t>(e >> 32) - static_cast<std::uint32_t>(n << 16);
+    }
+    return w;
+}();
+
+struct Table16 {
+    __m256i lo0, lo1, hi0, hi1;
 };
 
-inline Table8 load_table8() {
-    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(table8.lo)),
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(table8.hi))};
+inline Table16 load_table16() {
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(table16.lo)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(table16.lo + 8)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(table16.hi)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(table16.hi + 8))};
 }
 
-// Step 1 on sixteen arguments: z[i] and B[i] for arguments 4i to 4i + 3.
-__attribute__((always_inline)) inline void reduce(const float* x, const Table8& T, __m256d z[vectors],
+// Step 1 on sixteen arguments: z[g] (binary32) for arguments 8g to 8g + 7
+// and B[i] for arguments 4i to 4i + 3.
+__attribute__((always_inline)) inline void reduce(const float* x, const Table16& T, __m256 z[groups],
                                                   __m256d B[vectors]) {
-    const __m256d shift = _mm256_set1_pd(shift64);
-    __m256d t[vectors];
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) {
-        const __m256d xd = _mm256_cvtps_pd(_mm_loadu_ps(x + 4 * i));  // exact
-        t[i] = _mm256_add_pd(xd, shift);
-        z[i] = _mm256_sub_pd(xd, _mm256_sub_pd(t[i], shift));  // exact
-    }
+    const __m256 shift = _mm256_set1_ps(exp2f_shift);
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-        // The low words of t, m modulo 2^32, of arguments 0 1 4 5 2 3 6 7.
-        const __m256i m =
-            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(t[2 * g]), _mm256_castpd_ps(t[2 * g + 1]), 0x88));
-        const __m256i lo = _mm256_permutevar8x32_epi32(T.lo, m);  // indexed by m & 7
-        __m256i hi = _mm256_permutevar8x32_epi32(T.hi, m);
-        // floor(m/16) added to the exponent field: bits 4-15 of m moved to
-        // bits 20-31 of the high word.
-        hi = _mm256_add_epi32(
-            hi, _mm256_and_si256(_mm256_slli_epi32(m, 16), _mm256_set1_epi32(static_cast<int>(0xFFF00000u))));
+        // exp2f's reduction, in binary32: t's pattern is 0x49400000 + m.
+        const __m256 xv = _mm256_loadu_ps(x + 8 * g);
+        const __m256 t = _mm256_add_ps(xv, shift);
+        z[g] = _mm256_sub_ps(xv, _mm256_sub_ps(t, shift));  // exact
+        // m of arguments 0 1 4 5 2 3 6 7, so that interleaving the low and
+        // high words within each 128-bit half gives arguments 0-3 and 4-7.
+        const __m256i m = _mm256_permute4x64_epi64(_mm256_castps_si256(t), 0xD8);
+        const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(m, 28));  // bit 3 of m in the sign bit
+        const __m256i lo =
+            _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T.lo0, m)),
+                                                 _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T.lo1, m)), upper));
+        __m256i hi =
+            _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T.hi0, m)),
+                                                 _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T.hi1, m)), upper));
+        // The pattern of t is 0x49400000 + m and 0x49400000 << 16 wraps to
+        // zero: this adds m << 16 (modulo 2^32).
+        hi = _mm256_add_epi32(hi, _mm256_slli_epi32(m, 16));
         B[2 * g] = _mm256_castsi256_pd(_mm256_unpacklo_epi32(lo, hi));      // arguments 0-3
         B[2 * g + 1] = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // arguments 4-7
-    }
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) {
-        // Times root2 where bit 3 of m is set (moved to the sign bit).
-        const __m256d bit3 = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(t[i]), 60));
-        B[i] = _mm256_mul_pd(B[i], _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_set1_pd(root2), bit3));
     }
 }
 
@@ -233,21 +239,18 @@ inline unsigned argument_order(unsigned b) { return (b & 0xC3u) | ((b & 0x0Cu) <
 
 // The flagged lanes of ys (bit i for argument i) recomputed by the exact
 // steps.
-inline void exact_lanes(__m256 ys[groups], const float* x, unsigned flagged) {
+inline void exact_lanes(__m128 ys[vectors], const float* x, unsigned flagged) {
     alignas(32) float buf[step];
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(buf + 8 * g, ys[g]);
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) _mm_store_ps(buf + 4 * i, ys[i]);
     exp2f_array_exact_lanes(buf, x, flagged);
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = _mm256_load_ps(buf + 8 * g);
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) ys[i] = _mm_load_ps(buf + 4 * i);
 }
 
-// Steps 1 and 2 and the narrowing of y.
-__attribute__((always_inline)) inline void evaluate16(const float* x, const Table8& T, __m256d r[vectors],
-                                                      __m256 ys[groups]) {
-    __m256d z[vectors], B[vectors];
-    reduce(x, T, z, B);
+// Step 2 and the narrowing of y.
+__attribute__((always_inline)) inline void evaluate16(const __m256d B[vectors], const __m256d z[vectors],
+                                                      __m256d r[vectors], __m128 ys[vectors]) {
     EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = fast(B[i], z[i]);
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] =
-        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) ys[i] = _mm256_cvtpd_ps(r[i]);
 }
 
 // Whether x[0..15] holds an argument outside [-126, 126] or a NaN (a
@@ -263,12 +266,14 @@ inline bool needs_other(const float* x) {
     return !_mm256_testz_si256(other, other);
 }
 
-// Sixteen lanes with every argument in [-126, 126]: the rounding test on y
-// as it is, the exact steps for the flagged lanes.
-__attribute__((always_inline)) inline void exp2f16_common(float* y, const float* x, const Table8& T) {
+// Steps 2 to 4 on sixteen lanes with every argument in [-126, 126], from
+// their B and z: the rounding test on y as it is, the exact steps for the
+// flagged lanes.
+__attribute__((always_inline)) inline void finish16(float* y, const float* x, const __m256d B[vectors],
+                                                    const __m256d z[vectors]) {
     __m256d r[vectors];
-    __m256 ys[groups];
-    evaluate16(x, T, r, ys);
+    __m128 ys[vectors];
+    evaluate16(B, z, r, ys);
     __m256i near = _mm256_setzero_si256();
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) near =
         _mm256_or_si256(near, near_boundary(r[2 * g], r[2 * g + 1]));
@@ -281,7 +286,42 @@ __attribute__((always_inline)) inline void exp2f16_common(float* y, const float*
         }
         exact_lanes(ys, x, flagged);
     }
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
+    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) _mm_storeu_ps(y + 4 * i, ys[i]);
+}
+
+// The common step over a block: up to block_steps steps of sixteen, every
+// argument in [-126, 126], in two passes, step 1 over the block (z stored
+// as binary32, B as binary64) and then steps 2 to 4, which widen z from
+// memory.  Each pass is a short chain repeated over independent steps.
+// Returns the arguments done: the steps before the first one (of at most
+// block_steps, within n) that needs the other steps, at least one (the
+// caller has found the first step clean).  An in-place call is safe: a
+// step's results are stored after its arguments are read by both passes.
+constexpr std::size_t block_steps = 16;
+
+__attribute__((always_inline)) inline std::size_t common_steps(float* y, const float* x, std::size_t n,
+                                                               const Table16& T) {
+    const std::size_t most = n / step < block_steps ? n / step : block_steps;
+    std::size_t steps = 1;
+    while (steps < most && !needs_other(x + step * steps)) ++steps;
+    alignas(32) double Bs[block_steps * step];
+    alignas(32) float zs[block_steps * step];
+    for (std::size_t k = 0; k < steps; ++k) {
+        __m256 z[groups];
+        __m256d B[vectors];
+        reduce(x + step * k, T, z, B);
+        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(zs + step * k + 8 * g, z[g]);
+        EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) _mm256_store_pd(Bs + step * k + 4 * v, B[v]);
+    }
+    for (std::size_t k = 0; k < steps; ++k) {
+        __m256d z[vectors], B[vectors];
+        EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) {
+            z[v] = _mm256_cvtps_pd(_mm_load_ps(zs + step * k + 4 * v));  // exact
+            B[v] = _mm256_load_pd(Bs + step * k + 4 * v);
+        }
+        finish16(y + step * k, x + step * k, B, z);
+    }
+    return step * steps;
 }
 
 // The steps handed to the exact steps at a time (1024 arguments), once a
@@ -302,10 +342,10 @@ constexpr std::size_t run_steps = 64;
 // run at a time (it reads each argument before it stores the result, as
 // an in-place call needs, and the mode is already the default).
 [[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const Table8 T = load_table8();
+    const Table16 T = load_table16();
     std::size_t i = 0;
     while (n - i >= step) {
-        for (; n - i >= step && !needs_other(x + i); i += step) exp2f16_common(y + i, x + i, T);
+        while (n - i >= step && !needs_other(x + i)) i += common_steps(y + i, x + i, n - i, T);
         while (n - i >= step && needs_other(x + i)) {
             const std::size_t whole = (n - i) / step * step, run = whole < run_steps * step ? whole : run_steps * step;
             exp2f_array_avx2(y + i, x + i, run);
