@@ -76,6 +76,7 @@ int idx[16] __attribute__((aligned(64)));
 #define VUNPCK(d) "vpunpckldq %%ymm0,%%ymm1,%%ymm" #d "\n"
 #define VBLENDV(d) "vblendvpd %%ymm0,%%ymm1,%%ymm1,%%ymm" #d "\n"
 #define VBLENDPD(d) "vblendpd $5,%%ymm0,%%ymm1,%%ymm" #d "\n"
+#define VPSHUFB(d) "vpshufb %%ymm0,%%ymm1,%%ymm" #d "\n"
 #define VPSLLD(d) "vpslld $3,%%ymm0,%%ymm" #d "\n"
 #define VPSLLQ(d) "vpsllq $3,%%ymm0,%%ymm" #d "\n"
 #define VPADDD(d) "vpaddd %%ymm0,%%ymm1,%%ymm" #d "\n"
@@ -107,6 +108,7 @@ int main(void) {
     SINGLE(VPCMPEQD)
     SINGLE(VPSLLD)
     SINGLE(VPSLLQ)
+    SINGLE(VPSHUFB)
     SINGLE(VSHUFPS)
     SINGLE(VUNPCK)
     SINGLE(VBLENDV)
@@ -149,6 +151,19 @@ int main(void) {
     MIX(VADDPD, VPADDD)
     MIX(VUNPCK, VSHUFPS)
     MIX(VBLENDV, VADDPD)
+    MIX(VPADDD, VMOVUPS_ST)
+    MIX(VPADDD, VMOVUPS_LD)
+    MIX(VPADDD, VCVTPS2PD_MEM)
+    MIX(VPADDD, VCVTPD2PS)
+    MIX(VPADDD, VPERMD)
+    MIX(VPADDD, VBLENDV)
+    MIX(VPADDD, VPSLLD)
+    MIX(VPSLLD, VFMADD)
+    MIX(VPSLLD, VADDPD)
+    MIX(VPSLLD, VPERMD)
+    MIX(VPSHUFB, VADDPD)
+    MIX(VPSHUFB, VFMADD)
+    MIX(VPSHUFB, VPERMD)
     printf("clock %.3f GHz\n", ghz());
     return 0;
 }

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: the exp2f authors
 // passes_avx2_fma.cpp - exp2f_array_avx2_fma's common step pass by pass, in
 // cycles per 16 arguments: the kernel's own code (its source included
-// here), each pass timed alone over the 4096 arguments of [-1, 1] (the
-// ranges of bench_arguments.h, 16 blocks of 256), beside the whole kernel
+// here), each pass timed alone over 4096 arguments uniform in [-1, 1] (8
+// blocks of 512; pass 1 includes the range test), beside the whole kernel
 // and glibc's 8-lane exp2f; the fastest of 2000 calls of each, made in
 // turn.  The clock is timed in the same program from a chain of dependent
 // integer additions (the virtual machine has no cycle counter).  Not built
@@ -34,37 +34,22 @@ double ghz() {
                      : "+r"(n)::"rax");
     return 1e9 / (now() - t);
 }
-constexpr std::size_t count = 4096, blocks = count / (avx2_fma::block_steps * step);
-alignas(32) double Bs[count];
-alignas(32) float zs[count];
+constexpr std::size_t count = 4096, per_block = avx2_fma::block_steps * step, blocks = count / per_block;
+avx2_fma::Block buf[blocks];
 
-// Pass 1 alone: B and z of every argument into the buffers.
+// Each pass alone over the blocks, on the buffers that the passes before
+// it filled (pass 1 then holds B, which pass 2 overwrites with y: pass 2
+// is timed on the same values each time, since z and B change nothing of
+// its time).
 [[gnu::noinline]] void pass1(float*, const float* x, std::size_t) {
     const avx2_fma::Table16 T = avx2_fma::load_table16();
-    for (std::size_t k = 0; k < count / step; ++k) {
-        __m256 z[groups];
-        __m256d B[vectors];
-        avx2_fma::reduce(x + step * k, T, z, B);
-        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(zs + step * k + 8 * g, z[g]);
-        EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) _mm256_store_pd(Bs + step * k + 4 * v, B[v]);
-    }
+    for (std::size_t b = 0; b < blocks; ++b) avx2_fma::pass1(buf[b], x + per_block * b, avx2_fma::block_steps, T);
 }
-// Pass 2 alone, from the buffers that pass 1 filled.
-[[gnu::noinline]] void pass2(float* y, const float* x, std::size_t) {
-    for (std::size_t k = 0; k < count / step; ++k) {
-        __m256d z[vectors], B[vectors];
-        EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) {
-            z[v] = _mm256_cvtps_pd(_mm_load_ps(zs + step * k + 4 * v));
-            B[v] = _mm256_load_pd(Bs + step * k + 4 * v);
-        }
-        avx2_fma::finish16(y + step * k, x + step * k, B, z);
-    }
+[[gnu::noinline]] void pass2(float* y, const float*, std::size_t) {
+    for (std::size_t b = 0; b < blocks; ++b) avx2_fma::pass2(buf[b], y + per_block * b, avx2_fma::block_steps);
 }
-// The block scan alone (the range test of every step).
-[[gnu::noinline]] void scan(float* y, const float* x, std::size_t) {
-    std::size_t clean = 0;
-    for (std::size_t k = 0; k < count / step; ++k) clean += !avx2_fma::needs_other(x + step * k);
-    y[0] = static_cast<float>(clean);
+[[gnu::noinline]] void pass3(float* y, const float*, std::size_t) {
+    for (std::size_t b = 0; b < blocks; ++b) avx2_fma::pass3(buf[b], y + per_block * b, avx2_fma::block_steps);
 }
 using Vec8 = __m256 (*)(__m256);
 Vec8 mvec8 = nullptr;
@@ -80,8 +65,8 @@ int main() {
     std::vector<float> x(count), y(count);
     for (float& v : x) v = d(rng);
     using Fn = void (*)(float*, const float*, std::size_t);
-    const Fn f[] = {exp2f_array_avx2_fma, pass1, pass2, scan, libmvec8};
-    const char* names[] = {"kernel", "pass 1", "pass 2", "range scan", "libmvec8"};
+    const Fn f[] = {exp2f_array_avx2_fma, pass1, pass2, pass3, libmvec8};
+    const char* names[] = {"kernel", "pass 1", "pass 2", "pass 3", "libmvec8"};
     constexpr int kinds = sizeof f / sizeof f[0];
     double best[kinds];
     std::fill(best, best + kinds, 1e30);

@@ -23,8 +23,9 @@
 // here, with the rounding test on y + 2^-126 for subnormal results and
 // exp2f's answers written into the special lanes.)  The last 1 to 15
 // arguments go there too.
-// The common step, over blocks of up to 16 steps whose arguments all lie
-// in [-126, 126], in two passes (step 1 for the block, then steps 2 to 4):
+// The common step, over blocks of up to 32 steps whose arguments all lie
+// in [-126, 126], in three passes over the block (step 1; step 2 and the
+// narrowing; steps 3 and 4):
 //   1. Reduce as exp2f does, in binary32, eight lanes per vector:
 //      t = x + 1.5 * 2^19, z = x - (t - 1.5 * 2^19), exact, the pattern of
 //      t 0x49400000 + m; z is stored as binary32 and widened (exactly) as
@@ -46,8 +47,8 @@
 //      binary64 ulps below or 15 above a binary32 rounding boundary (a
 //      midpoint between adjacent binary32 values).
 //   4. Narrow y to binary32 in every lane (every result is normal), and
-//      recompute the flagged lanes by the exact steps; when no lane is
-//      flagged (one test for the step) store the narrowed y.
+//      recompute the flagged lanes by the exact steps; one test for the
+//      block says whether any lane of it is flagged.
 //
 // The entry.  exp2f's steps use s = T * 2^k with T = exp2f_table[j + 8],
 // m = 16 k + j, j in [-8, 7].  For b = 0, j = r, k = K and B is s exactly
@@ -223,104 +224,112 @@ inline __m256d fast(__m256d B, __m256d z) {
     return _mm256_fmadd_pd(A, Q, B);
 }
 
-// All ones in the 32-bit lanes whose word lies within the window of a
-// rounding boundary: the low words of y0 (arguments 0-3 of a group) and y1
-// (4-7), in the order 0 1 4 5 2 3 6 7.
+// The sign bit set in the 32-bit lanes whose word lies within the window
+// of a rounding boundary: the low words of y0 (arguments 0-3 of a group)
+// and y1 (4-7), in the order 0 1 4 5 2 3 6 7.  The masked bits are below
+// 2^29, so subtracting 1 makes a lane negative exactly when they are all
+// zero.
 inline __m256i near_boundary(__m256d y0, __m256d y1) {
     static_assert(2 * window == 32, "the test reads bits 5-28");
     const __m256i w = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(y0), _mm256_castpd_ps(y1), 0x88));
     const __m256i d = _mm256_add_epi32(w, _mm256_set1_epi32(window - (1 << 28)));
-    return _mm256_cmpeq_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x1FFFFFE0)), _mm256_setzero_si256());
+    return _mm256_sub_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x1FFFFFE0)), _mm256_set1_epi32(1));
 }
+
+// Whether the sign bit of a 32-bit lane of v is set.
+inline bool any_sign(__m256i v) { return !_mm256_testz_ps(_mm256_castsi256_ps(v), _mm256_castsi256_ps(v)); }
 
 // The bits of a mask in the order 0 1 4 5 2 3 6 7 (near_boundary's) moved
 // to the arguments' order.
 inline unsigned argument_order(unsigned b) { return (b & 0xC3u) | ((b & 0x0Cu) << 2) | ((b & 0x30u) >> 2); }
 
-// The flagged lanes of ys (bit i for argument i) recomputed by the exact
-// steps.
-inline void exact_lanes(__m128 ys[vectors], const float* x, unsigned flagged) {
-    alignas(32) float buf[step];
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) _mm_store_ps(buf + 4 * i, ys[i]);
-    exp2f_array_exact_lanes(buf, x, flagged);
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) ys[i] = _mm_load_ps(buf + 4 * i);
-}
-
-// Step 2 and the narrowing of y.
-__attribute__((always_inline)) inline void evaluate16(const __m256d B[vectors], const __m256d z[vectors],
-                                                      __m256d r[vectors], __m128 ys[vectors]) {
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = fast(B[i], z[i]);
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) ys[i] = _mm256_cvtpd_ps(r[i]);
-}
-
 // Whether x[0..15] holds an argument outside [-126, 126] or a NaN (a
 // special argument or a result below 2^-126), which the common step does
 // not handle.
+// The largest magnitude's pattern minus that of 126 is negative exactly
+// when the magnitude is larger (the patterns lie below 2^31).
 inline bool needs_other(const float* x) {
-    __m256i other = _mm256_setzero_si256();
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-        const __m256i ax = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 8 * g)),
-                                            _mm256_set1_epi32(0x7FFFFFFF));
-        other = _mm256_or_si256(other, _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(static_cast<int>(exp2f_normal_limit))));
-    }
-    return !_mm256_testz_si256(other, other);
-}
-
-// Steps 2 to 4 on sixteen lanes with every argument in [-126, 126], from
-// their B and z: the rounding test on y as it is, the exact steps for the
-// flagged lanes.
-__attribute__((always_inline)) inline void finish16(float* y, const float* x, const __m256d B[vectors],
-                                                    const __m256d z[vectors]) {
-    __m256d r[vectors];
-    __m128 ys[vectors];
-    evaluate16(B, z, r, ys);
-    __m256i near = _mm256_setzero_si256();
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) near =
-        _mm256_or_si256(near, near_boundary(r[2 * g], r[2 * g + 1]));
-    if (!_mm256_testz_si256(near, near)) [[unlikely]] {
-        unsigned flagged = 0;
-        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-            const unsigned bits =
-                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near_boundary(r[2 * g], r[2 * g + 1]))));
-            flagged |= argument_order(bits) << (8 * g);
-        }
-        exact_lanes(ys, x, flagged);
-    }
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) _mm_storeu_ps(y + 4 * i, ys[i]);
+    __m256i ax[groups];
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ax[g] = _mm256_and_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 8 * g)), _mm256_set1_epi32(0x7FFFFFFF));
+    static_assert(groups == 2, "two groups of eight per step");
+    return any_sign(
+        _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(exp2f_normal_limit)), _mm256_max_epu32(ax[0], ax[1])));
 }
 
 // The common step over a block: up to block_steps steps of sixteen, every
-// argument in [-126, 126], in two passes, step 1 over the block (z stored
-// as binary32, B as binary64) and then steps 2 to 4, which widen z from
-// memory.  Each pass is a short chain repeated over independent steps.
-// Returns the arguments done: the steps before the first one (of at most
-// block_steps, within n) that needs the other steps, at least one (the
-// caller has found the first step clean).  An in-place call is safe: a
-// step's results are stored after its arguments are read by both passes.
-constexpr std::size_t block_steps = 16;
+// argument in [-126, 126], in three passes over the block, each a short
+// chain repeated over independent steps: step 1 (z stored as binary32, B
+// as binary64, and a copy of x); step 2 and the narrowing, z widened as it
+// is loaded, y stored over B and the narrowed y in the results; step 3 on
+// the stored y, one test for the block, and step 4's exact steps for the
+// flagged lanes of the steps that have one (from the copy of x, which an
+// in-place call has overwritten by then).
+constexpr std::size_t block_steps = 32;
 
-__attribute__((always_inline)) inline std::size_t common_steps(float* y, const float* x, std::size_t n,
-                                                               const Table16& T) {
-    const std::size_t most = n / step < block_steps ? n / step : block_steps;
-    std::size_t steps = 1;
-    while (steps < most && !needs_other(x + step * steps)) ++steps;
-    alignas(32) double Bs[block_steps * step];
-    alignas(32) float zs[block_steps * step];
-    for (std::size_t k = 0; k < steps; ++k) {
+struct Block {
+    alignas(32) double B[block_steps * step];  // B, then y
+    alignas(32) float z[block_steps * step], x[block_steps * step];
+};
+
+// Pass 1: step 1 on the steps before the first of at most most (x's first
+// step known clean) that needs the other steps; returns their count.
+__attribute__((always_inline)) inline std::size_t pass1(Block& b, const float* x, std::size_t most, const Table16& T) {
+    std::size_t steps = 0;
+    for (; steps < most && (steps == 0 || !needs_other(x + step * steps)); ++steps) {
+        const std::size_t k = step * steps;
         __m256 z[groups];
         __m256d B[vectors];
-        reduce(x + step * k, T, z, B);
-        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(zs + step * k + 8 * g, z[g]);
-        EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) _mm256_store_pd(Bs + step * k + 4 * v, B[v]);
-    }
-    for (std::size_t k = 0; k < steps; ++k) {
-        __m256d z[vectors], B[vectors];
-        EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) {
-            z[v] = _mm256_cvtps_pd(_mm_load_ps(zs + step * k + 4 * v));  // exact
-            B[v] = _mm256_load_pd(Bs + step * k + 4 * v);
+        reduce(x + k, T, z, B);
+        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
+            _mm256_store_ps(b.z + k + 8 * g, z[g]);
+            _mm256_store_ps(b.x + k + 8 * g, _mm256_loadu_ps(x + k + 8 * g));
         }
-        finish16(y + step * k, x + step * k, B, z);
+        EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) _mm256_store_pd(b.B + k + 4 * v, B[v]);
     }
+    return steps;
+}
+
+// Pass 2: step 2 and the narrowing.
+__attribute__((always_inline)) inline void pass2(Block& b, float* y, std::size_t steps) {
+    for (std::size_t k = 0; k < step * steps; k += step) EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) {
+            const __m256d z = _mm256_cvtps_pd(_mm_load_ps(b.z + k + 4 * v));  // exact
+            const __m256d r = fast(_mm256_load_pd(b.B + k + 4 * v), z);
+            _mm256_store_pd(b.B + k + 4 * v, r);
+            _mm_storeu_ps(y + k + 4 * v, _mm256_cvtpd_ps(r));
+        }
+}
+
+// The flags of a step's stored y, bit i for argument i.
+inline unsigned flags(const double* r) {
+    unsigned flagged = 0;
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
+        const __m256i w = near_boundary(_mm256_load_pd(r + 8 * g), _mm256_load_pd(r + 8 * g + 4));
+        flagged |= argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(w)))) << (8 * g);
+    }
+    return flagged;
+}
+
+// Pass 3: steps 3 and 4.
+__attribute__((always_inline)) inline void pass3(const Block& b, float* y, std::size_t steps) {
+    __m256i near = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < step * steps; k += step)
+        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) near =
+            _mm256_or_si256(near, near_boundary(_mm256_load_pd(b.B + k + 8 * g), _mm256_load_pd(b.B + k + 8 * g + 4)));
+    if (any_sign(near)) [[unlikely]]
+        for (std::size_t k = 0; k < step * steps; k += step)
+            if (const unsigned flagged = flags(b.B + k)) exp2f_array_exact_lanes(y + k, b.x + k, flagged);
+}
+
+// One block from x and y; returns the arguments done: the steps before the
+// first one (of at most block_steps, within n) that needs the other steps,
+// at least one (the caller has found the first step clean).
+__attribute__((always_inline)) inline std::size_t common_steps(float* y, const float* x, std::size_t n,
+                                                               const Table16& T) {
+    Block b;
+    const std::size_t steps = pass1(b, x, n / step < block_steps ? n / step : block_steps, T);
+    pass2(b, y, steps);
+    pass3(b, y, steps);
     return step * steps;
 }
 
