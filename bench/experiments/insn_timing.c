@@ -4,9 +4,9 @@
    batch kernels' steps use, alone and two kinds interleaved: eight
    independent instructions per iteration (each writes its own register
    from registers that nothing in the loop writes), 2 * 10^7 iterations,
-   the fastest of three loops.  The clock is timed in the same program from
-   a chain of dependent integer additions (one per cycle), the virtual
-   machine having no cycle counter.  A mix "A + B" interleaves four of each
+   the fastest of three loops.  The clock is timed before each from a chain
+   of dependent integer additions (one per cycle), the virtual machine
+   having no cycle counter.  A mix "A + B" interleaves four of each
    and reports cycles per instruction of the eight: if A and B use
    different units it falls to the faster rate, if they share one it is
    the mean of the two.  Eight instructions and the loop's two take at
@@ -23,11 +23,11 @@ static double now(void) {
 }
 
 static double ghz(void) {
-    long n = 1000000000;
+    long n = 200000000;
     double t = now();
     __asm__ volatile("1: add $1,%%rax\n add $1,%%rax\n add $1,%%rax\n add $1,%%rax\n sub $4,%0\n jnz 1b"
                      : "+r"(n)::"rax");
-    return 1e9 / (now() - t);
+    return 2e8 / (now() - t);
 }
 
 #define N 20000000L
