@@ -92,6 +92,16 @@ int idx[16] __attribute__((aligned(64)));
 #define VPGATHERDQ(d) "vmovdqa %%ymm14,%%ymm13\n vpgatherdq %%ymm13,(%1,%%xmm0,8),%%ymm" #d "\n"
 #define VGATHERDPD(d) "vmovdqa %%ymm14,%%ymm13\n vgatherdpd %%ymm13,(%1,%%xmm0,8),%%ymm" #d "\n"
 
+/* 512-bit forms (AVX-512F), where the processor has them. */
+#define ZADDPD(d) "vaddpd %%zmm0,%%zmm1,%%zmm" #d "\n"
+#define ZFMADD(d) "vpxorq %%zmm" #d ",%%zmm" #d ",%%zmm" #d "\n vfmadd231pd %%zmm0,%%zmm1,%%zmm" #d "\n"
+#define ZPADDQ(d) "vpaddq %%zmm0,%%zmm1,%%zmm" #d "\n"
+#define ZPSLLQ(d) "vpsllq $3,%%zmm0,%%zmm" #d "\n"
+#define ZPERMI2PD(d) "vmovapd %%zmm1,%%zmm" #d "\n vpermi2pd %%zmm0,%%zmm1,%%zmm" #d "\n"
+#define ZPERMT2D(d) "vmovdqa64 %%zmm1,%%zmm" #d "\n vpermt2d %%zmm0,%%zmm1,%%zmm" #d "\n"
+#define ZCVTPD2PS(d) "vcvtpd2ps %%zmm0,%%ymm" #d "\n"
+#define ZCVTPS2PD_MEM(d) "vcvtps2pd 32(%1),%%zmm" #d "\n"
+#define ZMOVAPD(d) "vmovapd %%zmm1,%%zmm" #d "\n"
 #define ONE(I) I(2) I(3) I(4) I(5) I(6) I(7) I(8) I(9)
 #define TWO(A, B) A(2) B(3) A(4) B(5) A(6) B(7) A(8) B(9)
 #define SINGLE(I) LOOP(#I, ONE(I))
@@ -164,6 +174,22 @@ int main(void) {
     MIX(VPSHUFB, VADDPD)
     MIX(VPSHUFB, VFMADD)
     MIX(VPSHUFB, VPERMD)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) {
+        SINGLE(ZADDPD)
+        SINGLE(ZFMADD)
+        SINGLE(ZPADDQ)
+        SINGLE(ZPSLLQ)
+        SINGLE(ZMOVAPD)
+        SINGLE(ZPERMI2PD)
+        SINGLE(ZPERMT2D)
+        SINGLE(ZCVTPD2PS)
+        SINGLE(ZCVTPS2PD_MEM)
+        MIX(ZFMADD, ZADDPD)
+        MIX(ZFMADD, ZPERMI2PD)
+        MIX(ZFMADD, ZCVTPD2PS)
+        MIX(ZADDPD, ZCVTPD2PS)
+    }
     printf("clock %.3f GHz\n", ghz());
     return 0;
 }
