@@ -12,8 +12,8 @@
 // consumer's flags; the processors without FMA keep exp2f_array_avx2.
 //
 // Method.  The arrays go by steps of sixteen arguments.  A step whose
-// arguments all lie in [-126, 126] (one integer comparison per eight, on
-// the magnitudes' patterns) is the common step, steps 1 to 4 below.  The
+// arguments all lie in [-126, 126] (the largest of its magnitudes'
+// patterns against 126's) is the common step, steps 1 to 4 below.  The
 // other steps, those with a special argument (|x| >= 128, inf, NaN) or one
 // whose result lies below 2^-126 (or may: 126 < |x| < 128 too), go to
 // exp2f_array_avx2, the exact steps in AVX2 without FMA, 64 steps at
@@ -23,6 +23,7 @@
 // here, with the rounding test on y + 2^-126 for subnormal results and
 // exp2f's answers written into the special lanes.)  The last 1 to 15
 // arguments go there too.
+//
 // The common step, over blocks of up to 32 steps whose arguments all lie
 // in [-126, 126], in three passes over the block (step 1; step 2 and the
 // narrowing; steps 3 and 4):
@@ -245,9 +246,9 @@ inline unsigned argument_order(unsigned b) { return (b & 0xC3u) | ((b & 0x0Cu) <
 
 // Whether x[0..15] holds an argument outside [-126, 126] or a NaN (a
 // special argument or a result below 2^-126), which the common step does
-// not handle.
-// The largest magnitude's pattern minus that of 126 is negative exactly
-// when the magnitude is larger (the patterns lie below 2^31).
+// not handle: the largest magnitude's pattern minus that of 126 is
+// negative exactly when the magnitude is larger (the patterns lie below
+// 2^31).
 inline bool needs_other(const float* x) {
     __m256i ax[groups];
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ax[g] = _mm256_and_si256(
