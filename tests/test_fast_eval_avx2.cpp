@@ -50,7 +50,7 @@ TEST(FastEvaluationAvx2, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
     // 0x42FC0000 (126) for both signs, in blocks of 16.
     constexpr std::uint32_t first = 0x33000000, end = exp2f_normal_limit + 1;
     constexpr std::uint32_t chunks = (end - first + exp2f_sweep::chunk_size - 1) / exp2f_sweep::chunk_size;
-    std::atomic<std::uint32_t> flagged{0}, beyond{0}, wrong{0}, wrong_entry{0};
+    std::atomic<std::uint32_t> flagged{0}, beyond{0}, wrong{0}, wrong_entry{0}, shown{0};
     std::mutex m;
     double largest = 0;
     std::uint32_t largest_at = 0;
@@ -91,7 +91,8 @@ TEST(FastEvaluationAvx2, WithinItsBoundAndDecidedOnlyWhereTheExactStepsAgree) {
                 const float t = x[i] + exp2f_shift;
                 if (std::bit_cast<std::uint64_t>(Bs[i]) != std::bit_cast<std::uint64_t>(entry(x[i])) ||
                     std::bit_cast<std::uint32_t>(zs[i]) != std::bit_cast<std::uint32_t>(x[i] - (t - exp2f_shift))) {
-                    if (n_wrong_entry++ == 0)
+                    ++n_wrong_entry;
+                    if (shown.fetch_add(1) < 5)
                         std::printf("x = 0x%08x (%a): B = %a (want %a), z = %a\n", ix, static_cast<double>(x[i]), Bs[i],
                                     entry(x[i]), static_cast<double>(zs[i]));
                 }
