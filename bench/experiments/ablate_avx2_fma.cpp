@@ -6,7 +6,7 @@
 // glibc's 8-lane exp2f.  Not built by the project; from the top of the
 // tree, after building build/default:
 //   g++-12 -O3 -std=c++20 -ffp-contract=off -mavx2 -mfma -DEXP2F_X86_KERNELS=1 -Iinclude -Isrc \
-//     bench/experiments/ablate_avx2_fma.cpp build/default/libexp2f.a -lbenchmark -lpthread -ldl -o /tmp/ablate
+//     bench/experiments/ablate_avx2_fma.cpp build/default/libexp2f_internals.a -lbenchmark -lpthread -ldl -o /tmp/ablate
 //   taskset -c 4 /tmp/ablate --benchmark_min_time=0.05 --benchmark_repetitions=9 \
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // Flags: NOINL the step out of line; ESTRIN the polynomial as

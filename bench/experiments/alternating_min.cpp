@@ -6,7 +6,7 @@
 // machine shared with other work the minimum is the figure least moved by
 // other processes.  Not built by the project; from the top of the tree:
 //   g++-12 -O2 -std=c++20 -DEXP2F_X86_KERNELS=1 -Iinclude -Isrc bench/experiments/alternating_min.cpp \
-//     build/default/libexp2f.a -ldl -o /tmp/alternating_min && taskset -c 9 /tmp/alternating_min
+//     build/default/libexp2f_internals.a -ldl -o /tmp/alternating_min && taskset -c 9 /tmp/alternating_min
 #include <immintrin.h>
 #include <dlfcn.h>
 #include <time.h>

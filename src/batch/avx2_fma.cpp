@@ -12,8 +12,8 @@
 // consumer's flags; the processors without FMA keep exp2f_array_avx2.
 //
 // Method.  The arrays go by steps of sixteen arguments.  A step whose
-// arguments all lie in [-126, 126] (one integer comparison per eight, on
-// the magnitudes' patterns) is the common step, steps 1 to 4 below.  The
+// arguments all lie in [-126, 126] (the largest of its magnitudes'
+// patterns against 126's) is the common step, steps 1 to 4 below.  The
 // other steps, those with a special argument (|x| >= 128, inf, NaN) or one
 // whose result lies below 2^-126 (or may: 126 < |x| < 128 too), go to
 // exp2f_array_avx2, the exact steps in AVX2 without FMA, 64 steps at
@@ -23,19 +23,23 @@
 // here, with the rounding test on y + 2^-126 for subnormal results and
 // exp2f's answers written into the special lanes.)  The last 1 to 15
 // arguments go there too.
-// The common step:
-//   1. Reduce in binary64 on x widened as it is loaded (exact):
-//      t = x + 1.5 * 2^48, z = x - (t - 1.5 * 2^48), exact, the same m and z
-//      as exp2f's step 2 (batch/avx2_frame.h says why); the low 32-bit word
-//      of t's pattern is m modulo 2^32.  Write m = 16 K + 8 b + r with
-//      b in {0, 1} and r in [0, 7].  Form B = F[r] * 2^K * (b ? R2 : 1),
-//      rounded, with F[r] = exp2f_table[r + 8] = 2^(r/16) rounded and
-//      R2 = fl(2^(1/2)): the entry is one of eight words held as low and
-//      high halves in two registers (one 8-lane permute each, indexed by
-//      m & 7), K enters its exponent field by an integer addition (bits
-//      4-15 of m moved to bits 20-31 of the high word; -150 <= K <= 127
-//      keeps the result normal), and one multiplication applies R2 where
-//      bit 3 of m (moved to the sign bit) is set.
+//
+// The common step, over blocks of up to 32 steps whose arguments all lie
+// in [-126, 126], in three passes over the block (step 1; step 2 and the
+// narrowing; steps 3 and 4):
+//   1. Reduce as exp2f does, in binary32, eight lanes per vector:
+//      t = x + 1.5 * 2^19, z = x - (t - 1.5 * 2^19), exact, the pattern of
+//      t 0x49400000 + m; z is stored as binary32 and widened (exactly) as
+//      pass 2 loads it.  Write m = 16 K + 8 b + r with b in {0, 1} and r in
+//      [0, 7].  Form B = F[r] * 2^K * (b ? R2 : 1), rounded, with F[r] =
+//      exp2f_table[r + 8] = 2^(r/16) rounded and R2 = fl(2^(1/2)): since
+//      -126 <= K <= 126 keeps every value normal, B = G[m & 15] * 2^K
+//      exactly, G[8 b + r] = F[r] for b = 0 and fl(F[r] * R2) for b = 1,
+//      rounded at compile time.  G's sixteen words are held as low and
+//      high halves, entries 0-7 and 8-15, in four registers (two 8-lane
+//      permutes indexed by m & 7 and a blend on bit 3 of m for each half),
+//      and K enters the exponent field by one integer addition of m << 16
+//      (the high words biased by -((m & 15) << 16)).
 //   2. Evaluate, four fused operations and one product per lane:
 //        A = B * z                        (rounded)
 //        R = fma(z, c4, c3), H = fma(z, R, c2), Q = fma(z, H, c1)
@@ -44,8 +48,8 @@
 //      binary64 ulps below or 15 above a binary32 rounding boundary (a
 //      midpoint between adjacent binary32 values).
 //   4. Narrow y to binary32 in every lane (every result is normal), and
-//      recompute the flagged lanes by the exact steps; when no lane is
-//      flagged (one test for the step) store the narrowed y.
+//      recompute the flagged lanes by the exact steps; one test for the
+//      block says whether any lane of it is flagged.
 //
 // The entry.  exp2f's steps use s = T * 2^k with T = exp2f_table[j + 8],
 // m = 16 k + j, j in [-8, 7].  For b = 0, j = r, k = K and B is s exactly
@@ -105,9 +109,9 @@
 //
 // Constants: c1 to c4, exp2f's coefficients, widened exactly; R2 = root2;
 // W = window, in binary64 ulps of y, above the bound of 4.6 ulps with a
-// wide margin; 1.5 * 2^48 = shift64, whose binary64 ulp is 1/16; 126 =
-// exp2f_normal_limit, the largest |x| of the common step; run_steps, the
-// steps handed to the exact steps at a time.
+// wide margin; 1.5 * 2^19 = exp2f_shift; 126 = exp2f_normal_limit, the
+// largest |x| of the common step; run_steps, the steps handed to the exact
+// steps at a time; block_steps, the steps of a block.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -135,22 +139,7 @@ constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
 
 constexpr int window = 16;
 
-// The table: E[r] = exp2f_table[r + 8] = 2^(r/16) rounded, r = 0..7, as
-// its low and high 32-bit words, one register each.
-struct Words8 {
-    alignas(32) std::uint32_t lo[8], hi[8];
-};
-constexpr Words8 table8 = [] {
-    Words8 w{};
-    for (std::size_t r = 0; r < 8; ++r) {
-        const std::uint64_t e = __builtin_bit_cast(std::uint64_t, exp2f_table[r + 8]);
-        w.lo[r] = static_cast<std::uint32_t>(e);
-        w.hi[r] = static_cast<std::uint32_t>(e >> 32);
-    }
-    return w;
-}();
-
-// R2 = fl(2^(1/2)), the factor for the lanes with bit 3 of m set.
+// R2 = fl(2^(1/2)), the factor for the entries with bit 3 of m set.
 constexpr double root2 = 0x1.6a09e667f3bcdp0;
 
 // The entry that step 1 forms for index r + 8 (bit 3 of m set),
@@ -169,42 +158,61 @@ constexpr bool within_one_ulp() {
 }
 static_assert(within_one_ulp(), "the formed entries must lie within one ulp of exp2f's");
 
-struct Table8 {
-    __m256i lo, hi;
+// The table, indexed by n = m & 15 = 8 b + r: G[n] = E[r] = exp2f_table[r +
+// 8] for b = 0 and fl(E[r] * root2) for b = 1 (the products rounded at
+// compile time, IEEE binary64), as low and high 32-bit words, entries 0-7
+// and 8-15 one register each.  The high words are biased by -(n << 16):
+// adding m << 16 then adds floor(m/16) << 20, K to the exponent field.
+struct Words16 {
+    alignas(32) std::uint32_t lo[16], hi[16];
+};
+constexpr Words16 table16 = [] {
+    Words16 w{};
+    for (std::size_t n = 0; n < 16; ++n) {
+        const double g = n < 8 ? exp2f_table[n + 8] : exp2f_table[n] * root2;
+        const std::uint64_t e = __builtin_bit_cast(std::uint64_t, g);
+        w.lo[n] = static_cast<std::uint32_t>(e);
+        w.hi[n] = static_cast<std::uint32_t>(e >> 32) - static_cast<std::uint32_t>(n << 16);
+    }
+    return w;
+}();
+
+struct Table16 {
+    __m256i lo0, lo1, hi0, hi1;
 };
 
-inline Table8 load_table8() {
-    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(table8.lo)),
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(table8.hi))};
+inline Table16 load_table16() {
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(table16.lo)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(table16.lo + 8)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(table16.hi)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(table16.hi + 8))};
 }
 
-// Step 1 on sixteen arguments: z[i] and B[i] for arguments 4i to 4i + 3.
-__attribute__((always_inline)) inline void reduce(const float* x, const Table8& T, __m256d z[vectors],
+// Step 1 on sixteen arguments: z[g] (binary32) for arguments 8g to 8g + 7
+// and B[i] for arguments 4i to 4i + 3.
+__attribute__((always_inline)) inline void reduce(const float* x, const Table16& T, __m256 z[groups],
                                                   __m256d B[vectors]) {
-    const __m256d shift = _mm256_set1_pd(shift64);
-    __m256d t[vectors];
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) {
-        const __m256d xd = _mm256_cvtps_pd(_mm_loadu_ps(x + 4 * i));  // exact
-        t[i] = _mm256_add_pd(xd, shift);
-        z[i] = _mm256_sub_pd(xd, _mm256_sub_pd(t[i], shift));  // exact
-    }
+    const __m256 shift = _mm256_set1_ps(exp2f_shift);
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-        // The low words of t, m modulo 2^32, of arguments 0 1 4 5 2 3 6 7.
-        const __m256i m =
-            _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(t[2 * g]), _mm256_castpd_ps(t[2 * g + 1]), 0x88));
-        const __m256i lo = _mm256_permutevar8x32_epi32(T.lo, m);  // indexed by m & 7
-        __m256i hi = _mm256_permutevar8x32_epi32(T.hi, m);
-        // floor(m/16) added to the exponent field: bits 4-15 of m moved to
-        // bits 20-31 of the high word.
-        hi = _mm256_add_epi32(
-            hi, _mm256_and_si256(_mm256_slli_epi32(m, 16), _mm256_set1_epi32(static_cast<int>(0xFFF00000u))));
+        // exp2f's reduction, in binary32: t's pattern is 0x49400000 + m.
+        const __m256 xv = _mm256_loadu_ps(x + 8 * g);
+        const __m256 t = _mm256_add_ps(xv, shift);
+        z[g] = _mm256_sub_ps(xv, _mm256_sub_ps(t, shift));  // exact
+        // m of arguments 0 1 4 5 2 3 6 7, so that interleaving the low and
+        // high words within each 128-bit half gives arguments 0-3 and 4-7.
+        const __m256i m = _mm256_permute4x64_epi64(_mm256_castps_si256(t), 0xD8);
+        const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(m, 28));  // bit 3 of m in the sign bit
+        const __m256i lo =
+            _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T.lo0, m)),
+                                                 _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T.lo1, m)), upper));
+        __m256i hi =
+            _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T.hi0, m)),
+                                                 _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T.hi1, m)), upper));
+        // The pattern of t is 0x49400000 + m and 0x49400000 << 16 wraps to
+        // zero: this adds m << 16 (modulo 2^32).
+        hi = _mm256_add_epi32(hi, _mm256_slli_epi32(m, 16));
         B[2 * g] = _mm256_castsi256_pd(_mm256_unpacklo_epi32(lo, hi));      // arguments 0-3
         B[2 * g + 1] = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // arguments 4-7
-    }
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) {
-        // Times root2 where bit 3 of m is set (moved to the sign bit).
-        const __m256d bit3 = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(t[i]), 60));
-        B[i] = _mm256_mul_pd(B[i], _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_set1_pd(root2), bit3));
     }
 }
 
@@ -217,71 +225,113 @@ inline __m256d fast(__m256d B, __m256d z) {
     return _mm256_fmadd_pd(A, Q, B);
 }
 
-// All ones in the 32-bit lanes whose word lies within the window of a
-// rounding boundary: the low words of y0 (arguments 0-3 of a group) and y1
-// (4-7), in the order 0 1 4 5 2 3 6 7.
+// The sign bit set in the 32-bit lanes whose word lies within the window
+// of a rounding boundary: the low words of y0 (arguments 0-3 of a group)
+// and y1 (4-7), in the order 0 1 4 5 2 3 6 7.  The masked bits are below
+// 2^29, so subtracting 1 makes a lane negative exactly when they are all
+// zero.
 inline __m256i near_boundary(__m256d y0, __m256d y1) {
     static_assert(2 * window == 32, "the test reads bits 5-28");
     const __m256i w = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(y0), _mm256_castpd_ps(y1), 0x88));
     const __m256i d = _mm256_add_epi32(w, _mm256_set1_epi32(window - (1 << 28)));
-    return _mm256_cmpeq_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x1FFFFFE0)), _mm256_setzero_si256());
+    return _mm256_sub_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x1FFFFFE0)), _mm256_set1_epi32(1));
 }
+
+// Whether the sign bit of a 32-bit lane of v is set.
+inline bool any_sign(__m256i v) { return !_mm256_testz_ps(_mm256_castsi256_ps(v), _mm256_castsi256_ps(v)); }
 
 // The bits of a mask in the order 0 1 4 5 2 3 6 7 (near_boundary's) moved
 // to the arguments' order.
 inline unsigned argument_order(unsigned b) { return (b & 0xC3u) | ((b & 0x0Cu) << 2) | ((b & 0x30u) >> 2); }
 
-// The flagged lanes of ys (bit i for argument i) recomputed by the exact
-// steps.
-inline void exact_lanes(__m256 ys[groups], const float* x, unsigned flagged) {
-    alignas(32) float buf[step];
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(buf + 8 * g, ys[g]);
-    exp2f_array_exact_lanes(buf, x, flagged);
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = _mm256_load_ps(buf + 8 * g);
-}
-
-// Steps 1 and 2 and the narrowing of y.
-__attribute__((always_inline)) inline void evaluate16(const float* x, const Table8& T, __m256d r[vectors],
-                                                      __m256 ys[groups]) {
-    __m256d z[vectors], B[vectors];
-    reduce(x, T, z, B);
-    EXP2F_UNROLL for (std::size_t i = 0; i < vectors; ++i) r[i] = fast(B[i], z[i]);
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] =
-        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
-}
-
 // Whether x[0..15] holds an argument outside [-126, 126] or a NaN (a
 // special argument or a result below 2^-126), which the common step does
-// not handle.
+// not handle: the largest magnitude's pattern minus that of 126 is
+// negative exactly when the magnitude is larger (the patterns lie below
+// 2^31).
 inline bool needs_other(const float* x) {
-    __m256i other = _mm256_setzero_si256();
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-        const __m256i ax = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 8 * g)),
-                                            _mm256_set1_epi32(0x7FFFFFFF));
-        other = _mm256_or_si256(other, _mm256_cmpgt_epi32(ax, _mm256_set1_epi32(static_cast<int>(exp2f_normal_limit))));
-    }
-    return !_mm256_testz_si256(other, other);
+    __m256i ax[groups];
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ax[g] = _mm256_and_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 8 * g)), _mm256_set1_epi32(0x7FFFFFFF));
+    static_assert(groups == 2, "two groups of eight per step");
+    return any_sign(
+        _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(exp2f_normal_limit)), _mm256_max_epu32(ax[0], ax[1])));
 }
 
-// Sixteen lanes with every argument in [-126, 126]: the rounding test on y
-// as it is, the exact steps for the flagged lanes.
-__attribute__((always_inline)) inline void exp2f16_common(float* y, const float* x, const Table8& T) {
-    __m256d r[vectors];
-    __m256 ys[groups];
-    evaluate16(x, T, r, ys);
-    __m256i near = _mm256_setzero_si256();
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) near =
-        _mm256_or_si256(near, near_boundary(r[2 * g], r[2 * g + 1]));
-    if (!_mm256_testz_si256(near, near)) [[unlikely]] {
-        unsigned flagged = 0;
+// The common step over a block: up to block_steps steps of sixteen, every
+// argument in [-126, 126], in three passes over the block, each a short
+// chain repeated over independent steps: step 1 (z stored as binary32, B
+// as binary64, and a copy of x); step 2 and the narrowing, z widened as it
+// is loaded, y stored over B and the narrowed y in the results; step 3 on
+// the stored y, one test for the block, and step 4's exact steps for the
+// flagged lanes of the steps that have one (from the copy of x, which an
+// in-place call has overwritten by then).
+constexpr std::size_t block_steps = 32;
+
+struct Block {
+    alignas(32) double B[block_steps * step];  // B, then y
+    alignas(32) float z[block_steps * step], x[block_steps * step];
+};
+
+// Pass 1: step 1 on the steps before the first of at most most (x's first
+// step known clean) that needs the other steps; returns their count.
+__attribute__((always_inline)) inline std::size_t pass1(Block& b, const float* x, std::size_t most, const Table16& T) {
+    std::size_t steps = 0;
+    for (; steps < most && (steps == 0 || !needs_other(x + step * steps)); ++steps) {
+        const std::size_t k = step * steps;
+        __m256 z[groups];
+        __m256d B[vectors];
+        reduce(x + k, T, z, B);
         EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
-            const unsigned bits =
-                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(near_boundary(r[2 * g], r[2 * g + 1]))));
-            flagged |= argument_order(bits) << (8 * g);
+            _mm256_store_ps(b.z + k + 8 * g, z[g]);
+            _mm256_store_ps(b.x + k + 8 * g, _mm256_loadu_ps(x + k + 8 * g));
         }
-        exact_lanes(ys, x, flagged);
+        EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) _mm256_store_pd(b.B + k + 4 * v, B[v]);
     }
-    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
+    return steps;
+}
+
+// Pass 2: step 2 and the narrowing.
+__attribute__((always_inline)) inline void pass2(Block& b, float* y, std::size_t steps) {
+    for (std::size_t k = 0; k < step * steps; k += step) EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) {
+            const __m256d z = _mm256_cvtps_pd(_mm_load_ps(b.z + k + 4 * v));  // exact
+            const __m256d r = fast(_mm256_load_pd(b.B + k + 4 * v), z);
+            _mm256_store_pd(b.B + k + 4 * v, r);
+            _mm_storeu_ps(y + k + 4 * v, _mm256_cvtpd_ps(r));
+        }
+}
+
+// The flags of a step's stored y, bit i for argument i.
+inline unsigned flags(const double* r) {
+    unsigned flagged = 0;
+    EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
+        const __m256i w = near_boundary(_mm256_load_pd(r + 8 * g), _mm256_load_pd(r + 8 * g + 4));
+        flagged |= argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(w)))) << (8 * g);
+    }
+    return flagged;
+}
+
+// Pass 3: steps 3 and 4.
+__attribute__((always_inline)) inline void pass3(const Block& b, float* y, std::size_t steps) {
+    __m256i near = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < step * steps; k += step)
+        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) near =
+            _mm256_or_si256(near, near_boundary(_mm256_load_pd(b.B + k + 8 * g), _mm256_load_pd(b.B + k + 8 * g + 4)));
+    if (any_sign(near)) [[unlikely]]
+        for (std::size_t k = 0; k < step * steps; k += step)
+            if (const unsigned flagged = flags(b.B + k)) exp2f_array_exact_lanes(y + k, b.x + k, flagged);
+}
+
+// One block from x and y; returns the arguments done: the steps before the
+// first one (of at most block_steps, within n) that needs the other steps,
+// at least one (the caller has found the first step clean).
+__attribute__((always_inline)) inline std::size_t common_steps(float* y, const float* x, std::size_t n,
+                                                               const Table16& T) {
+    Block b;
+    const std::size_t steps = pass1(b, x, n / step < block_steps ? n / step : block_steps, T);
+    pass2(b, y, steps);
+    pass3(b, y, steps);
+    return step * steps;
 }
 
 // The steps handed to the exact steps at a time (1024 arguments), once a
@@ -302,10 +352,10 @@ constexpr std::size_t run_steps = 64;
 // run at a time (it reads each argument before it stores the result, as
 // an in-place call needs, and the mode is already the default).
 [[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const Table8 T = load_table8();
+    const Table16 T = load_table16();
     std::size_t i = 0;
     while (n - i >= step) {
-        for (; n - i >= step && !needs_other(x + i); i += step) exp2f16_common(y + i, x + i, T);
+        while (n - i >= step && !needs_other(x + i)) i += common_steps(y + i, x + i, n - i, T);
         while (n - i >= step && needs_other(x + i)) {
             const std::size_t whole = (n - i) / step * step, run = whole < run_steps * step ? whole : run_steps * step;
             exp2f_array_avx2(y + i, x + i, run);
