@@ -19,7 +19,7 @@ set(every_command
   "--help|0|usage: @NAME@ .--[^\n]*\n.*|"
   "-h|0|usage: @NAME@ .--[^\n]*\n.*|"
   "--help|1|>/dev/full|@NAME@: cannot write the help: [^\n]*\n"
-  "--version|0|exp2f ${version}\n|"
+  "--version|0|exp2f ${version}\nLicense: MIT <https://spdx.org/licenses/MIT.html>\n|"
   "--version|1|>/dev/full|@NAME@: cannot write the version: [^\n]*\n"
   "--frob|2||@NAME@: unknown option '--frob' \\(try '@NAME@ --help'\\)\n"
   "--frob=1|2||@NAME@: unknown option '--frob' [^\n]*\n"
