@@ -78,8 +78,8 @@
 #endif
 
 // 4. Which batch kernels exist (EXP2F_X86_KERNELS): the x86-64 ones
-//    (batch/sse2.cpp, batch/avx2.cpp, batch/avx512.cpp and the exact
-//    lanes, batch/exact_lanes.cpp).  This one choice is the build's, not
+//    (batch/sse2.cpp, batch/avx2.cpp, batch/avx2_fma.cpp, batch/avx512.cpp
+//    and the exact lanes, batch/exact_lanes.cpp).  This one choice is the build's, not
 //    the compiler's: CMakeLists.txt compiles those files, each with its
 //    instruction set, on x86-64 with GCC or Clang (exp2f_x86_64 there), and
 //    defines the macro to say so.  Without it only the portable loop

@@ -100,8 +100,9 @@
 // the low words of eight lanes are gathered into one vector and a lane is
 // near a boundary when (word + W - 2^28) mod 2^29 < 2 W, that is when its
 // bits 5-28 are all zero (2 W = 2^5).  The lanes with |x| <= 2^-25 (m = 0,
-// B = 1, z = x: y within 4.6 ulp of 1 + x, far from every boundary) narrow
-// to 1, as exp2f gives.
+// B = 1, z = x: y within 4.6 ulp of r, and 2^x = 1 + x ln 2 + O(x^2), so
+// |y - 1| < 2^-25 ln 2 + 5 e, far from every boundary) narrow to 1, as
+// exp2f gives.
 //
 // Constants: c1 to c4, exp2f's coefficients, widened exactly; R2 = root2;
 // W = window, in binary64 ulps of y, above the bound of 4.6 ulps with a
