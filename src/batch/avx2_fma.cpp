@@ -115,7 +115,7 @@
 #include <cstdint>
 
 #include "batch/avx2_frame.h"
-#include "common/fpmode.h"
+#include "batch/frame.h"
 #include "exp2f.h"
 #include "exp2f_dispatch.h"
 
@@ -295,32 +295,27 @@ __attribute__((always_inline)) inline void exp2f16_common(float* y, const float*
 // argument takes up to 1024 arguments through the slower exact steps.
 constexpr std::size_t run_steps = 64;
 
-// The arrays, in the mode that DefaultMode sets (kept out of line so that
-// none of its work is moved across the mode's change and restoration).
-// The common step is inlined into the loop, so that its constants and the
-// table stay in registers.  The steps with special arguments or results
-// below 2^-126, and the last 1 to 15 arguments, go to exp2f_array_avx2, a
-// run at a time (it reads each argument before it stores the result, as
-// an in-place call needs, and the mode is already the default).
-[[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const Table8 T = load_table8();
-    std::size_t i = 0;
-    while (n - i >= step) {
-        for (; n - i >= step && !needs_other(x + i); i += step) exp2f16_common(y + i, x + i, T);
-        while (n - i >= step && needs_other(x + i)) {
-            const std::size_t whole = (n - i) / step * step, run = whole < run_steps * step ? whole : run_steps * step;
-            exp2f_array_avx2(y + i, x + i, run);
-            i += run;
-        }
+// The kernel for the frame (batch/frame.h): the common step inlined into
+// the loop, so that its constants and the table stay in registers; the
+// steps with special arguments or results below 2^-126, and the last 1 to
+// 15 arguments, go to exp2f_array_avx2, a run at a time (it reads each
+// argument before it stores the result, as an in-place call needs, and the
+// mode is already the default).
+struct Kernel {
+    static constexpr std::size_t lanes = 8 * groups;
+    using context = Table8;
+    static Table8 load() { return load_table8(); }
+    __attribute__((always_inline)) static void step(float* y, const float* x, const Table8& T) {
+        exp2f16_common(y, x, T);
     }
-    if (i < n) exp2f_array_avx2(y + i, x + i, n - i);
-}
+    static bool needs_other(const float* x) { return avx2_fma::needs_other(x); }
+    static void other(float* y, const float* x, std::size_t n) { exp2f_array_avx2(y, x, n); }
+    static constexpr std::size_t run_steps = avx2_fma::run_steps;
+};
 
 }  // namespace avx2_fma
 }  // namespace
 
 extern "C" void exp2f_array_avx2_fma(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    avx2_fma::exp2f_array16(y, x, n);
+    frame::entry<avx2_fma::Kernel>(y, x, n);
 }
