@@ -94,12 +94,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "exp2f.h"
 #include "exp2f_dispatch.h"
 #include "common/core.h"
-#include "common/fpmode.h"
+#include "batch/frame.h"
 
 // The build gives this file AVX-512F and FMA (without them the intrinsics
 // below do not compile), and nothing beyond them.
@@ -214,27 +213,20 @@ inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
     _mm512_storeu_ps(y, r);
 }
 
-// The arrays, in the mode that DefaultMode sets (kept out of line so that
-// none of its work is moved across the mode's change and restoration).
-[[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const __m512d T0 = _mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data()));
-    const __m512d T1 = _mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data() + 8));
-    std::size_t i = 0;
-    for (; n - i >= 16; i += 16) exp2f16(y + i, x + i, T0, T1);
-    if (i < n) {
-        // The last 1 to 15 arguments, through a zero-padded buffer.
-        float buf[16] = {};
-        std::memcpy(buf, x + i, (n - i) * sizeof(float));
-        exp2f16(buf, buf, T0, T1);
-        std::memcpy(y + i, buf, (n - i) * sizeof(float));
+// The kernel for the frame (batch/frame.h): the table in two registers.
+struct Kernel {
+    static constexpr std::size_t lanes = 16;
+    struct context {
+        __m512d T0, T1;
+    };
+    static context load() {
+        return {_mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data())),
+                _mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data() + 8))};
     }
-}
+    static void step(float* y, const float* x, const context& c) { exp2f16(y, x, c.T0, c.T1); }
+};
 
 }  // namespace avx512
 }  // namespace
 
-extern "C" void exp2f_array_avx512(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    avx512::exp2f_array16(y, x, n);
-}
+extern "C" void exp2f_array_avx512(float* y, const float* x, std::size_t n) { frame::entry<avx512::Kernel>(y, x, n); }

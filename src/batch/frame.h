@@ -3,7 +3,9 @@
 // batch/frame.h - the frame of the batch kernels, written once: the entry,
 // which runs the kernel in the default floating-point mode whatever the
 // caller's (common/fpmode.h); the loop over the arrays by steps; and the
-// arguments that fill no whole step.  A kernel passes its step as a class:
+// arguments that fill no whole step.  (The NEON kernel, whose steps decide
+// by themselves whether they hand their flagged lanes on, takes the entry
+// alone, in_default_mode.)  A kernel passes its step as a class:
 //
 //   struct Kernel {
 //       static constexpr std::size_t lanes;  // the arguments of one step
@@ -83,12 +85,19 @@ template <class Kernel>
     }
 }
 
+// y[i] = exp2f(x[i]) for i < n by a loop of a kernel's own, kept out of
+// line as loop is, in the default mode.
+template <void (*own_loop)(float*, const float*, std::size_t)>
+inline void in_default_mode(float* y, const float* x, std::size_t n) {
+    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
+    const exp2f_fpmode::DefaultMode mode;
+    own_loop(y, x, n);
+}
+
 // A kernel's entry, y[i] = exp2f(x[i]) for i < n.
 template <class Kernel>
 inline void entry(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    loop<Kernel>(y, x, n);
+    in_default_mode<loop<Kernel>>(y, x, n);
 }
 
 }  // namespace frame

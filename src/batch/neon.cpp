@@ -130,7 +130,7 @@
 #include "exp2f.h"
 #include "exp2f_dispatch.h"
 #include "common/core.h"
-#include "common/fpmode.h"
+#include "batch/frame.h"
 
 #if !defined(__aarch64__) || !defined(__ARM_NEON) || !defined(__ARM_FEATURE_FMA)
 #error "batch/neon.cpp is for AArch64, with Advanced SIMD and FMA"
@@ -297,7 +297,7 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
     std::memcpy(y, r, sizeof r);
 }
 
-// The arrays, in the mode that DefaultMode sets (kept out of line so that
+// The arrays, in the default mode (batch/frame.h; kept out of line so that
 // none of its work is moved across the mode's change and restoration).
 // The inner loop runs until a step needs exp2f8_lanes.
 [[gnu::noinline]] void exp2f_array8(float* y, const float* x, std::size_t n) {
@@ -322,7 +322,5 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
 }  // namespace
 
 extern "C" void exp2f_array_neon(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    neon::exp2f_array8(y, x, n);
+    frame::in_default_mode<neon::exp2f_array8>(y, x, n);
 }

@@ -29,12 +29,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "exp2f.h"
 #include "exp2f_dispatch.h"
 #include "common/core.h"
-#include "common/fpmode.h"
+#include "batch/frame.h"
 
 // The build turns these off for this file whatever the consumer's flags.
 #if defined(__FMA__) || defined(__FMA4__)
@@ -82,24 +81,14 @@ inline __m128 exp2f4(__m128 x) {
     return y;
 }
 
-// The arrays, in the mode that DefaultMode sets (kept out of line so that
-// none of its work is moved across the mode's change and restoration).
-[[gnu::noinline]] void exp2f_array4(float* y, const float* x, std::size_t n) {
-    std::size_t i = 0;
-    for (; n - i >= 4; i += 4) _mm_storeu_ps(y + i, exp2f4(_mm_loadu_ps(x + i)));
-    if (i < n) {
-        // The last 1 to 3 arguments, through a zero-padded vector.
-        float buf[4] = {0, 0, 0, 0};
-        std::memcpy(buf, x + i, (n - i) * sizeof(float));
-        _mm_storeu_ps(buf, exp2f4(_mm_loadu_ps(buf)));
-        std::memcpy(y + i, buf, (n - i) * sizeof(float));
-    }
-}
+// The kernel for the frame (batch/frame.h).
+struct Kernel {
+    static constexpr std::size_t lanes = 4;
+    struct context {};
+    static context load() { return {}; }
+    static void step(float* y, const float* x, const context&) { _mm_storeu_ps(y, exp2f4(_mm_loadu_ps(x))); }
+};
 
 }  // namespace
 
-extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    exp2f_array4(y, x, n);
-}
+extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) { frame::entry<Kernel>(y, x, n); }
