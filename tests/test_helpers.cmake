@@ -5,10 +5,20 @@
 #
 # exp2f_test_library(NAME SOURCES... [DEFINITIONS...]): the library's
 # sources built into a static library of their own, with the library's
-# options and the definitions that choose one evaluation or variant (and no
-# vectorised batch variant: its loop is the portable one).
+# options, each file's options from its row of src/exp2f_variants.h, and
+# the definitions that choose one evaluation or variant (and no vectorised
+# batch variant: its loop is the portable one).
 function(exp2f_test_library name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;DEFINITIONS")
+  # Each source with its row's options (src/exp2f_variants.h).
+  exp2f_variants(rows)
+  foreach(row IN LISTS rows)
+    exp2f_variants(file NAME ${row} FIELD file)
+    exp2f_variant_options(options ${row})
+    if(file IN_LIST ARG_SOURCES AND options)
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/src/${file} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
+  endforeach()
   list(TRANSFORM ARG_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include PRIVATE ${PROJECT_SOURCE_DIR}/src)
