@@ -5,7 +5,7 @@
 // association where it rounds, four binary64 lanes to a vector.  Compiled
 // with -mavx2 -mno-fma -mno-avx512f and -ffp-contract=off, so no
 // multiplication and addition are fused.  The lanes of special arguments
-// get exp2f's answers by masks (fix_special): +inf for x >= 128, +0 for
+// get exp2f's answers by masks (special_lanes): +inf for x >= 128, +0 for
 // x <= -150, x + x for a NaN.  The reduction and the table are in
 // batch/avx2_frame.h, the loop in batch/frame.h.
 //
@@ -31,10 +31,7 @@
 
 namespace {
 
-// The coefficients widened at compile time (exactly): a conversion written
-// at run time, as exp2f_evaluate's static_cast is, is kept there by Clang
-// under -ftrapping-math, inside the loop.
-constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+using exp2f_wide::c1, exp2f_wide::c2, exp2f_wide::c3, exp2f_wide::c4;  // common/core.h
 
 // exp2f_evaluate (exp2f_core.hpp) on four lanes: s + u (c1 + z c2) +
 // (z z u) (c3 + z c4) with u = s z, one rounding per operation in exactly
@@ -67,7 +64,7 @@ inline __m256d evaluate(__m256d s, __m256d z) {
             _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
     }
     if (!_mm256_testz_si256(special, special)) [[unlikely]] {
-        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = fix_special(ys[g], xs[g]);
+        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = special_lanes(ys[g], xs[g]);
     }
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
 }

@@ -66,13 +66,10 @@
 // Error bound.  Work unscaled (s and B for the entries without 2^k): every
 // value here is the unscaled one times 2^k, exactly, since none leaves the
 // normal binary64 range (B >= 2^-151; a non-zero z is at least 2^-149, so
-// |A| >= 2^-301).  Let V = s + u p + u q z^2 (real arithmetic, with the
-// exact steps' rounded u, p and q).  With |z| <= 1/32: |u| <= (1 + e) s/32,
-// p < 0.7007, q < 0.0559, so |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and
-// V > 0.978 s.
-//   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
-//   the two products of b with < 4e-6 e s together; so the sum before its
-//   last rounding is within 1.0440 e s of V, and r within that plus e |r|.
+// |A| >= 2^-301).  With V and the bounds on u, p and q of the exact steps'
+// lemma (common/core.h):
+//   Exact steps: the sum before the last rounding is within 1.0440 e s of
+//   V, and r within that plus e |r| (the lemma).
 //   Fast: H = (c2 + z q)(1 + h) and Q = (c1 + z H)(1 + g) with |h|, |g| <= e,
 //   and c1 + c2 z is within e p of p, so |Q - (p + q z^2)| < e (0.7007 +
 //   0.0076 + 0.7007) < 1.41 e, which moves u Q by < 0.045 e s.  With
@@ -130,11 +127,9 @@
 namespace {
 namespace avx2_fma {
 
-// The coefficients widened at compile time (exactly): a conversion written
-// at run time is kept there by Clang under -ftrapping-math, inside the loop.
-constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+using exp2f_wide::c1, exp2f_wide::c2, exp2f_wide::c3, exp2f_wide::c4;  // common/core.h
 
-constexpr int window = 16;
+constexpr int window = static_cast<int>(exp2f_fast_window);
 
 // The table: E[r] = exp2f_table[r + 8] = 2^(r/16) rounded, r = 0..7, as
 // its low and high 32-bit words, one register each.

@@ -42,6 +42,17 @@
 
 namespace {
 
+// exp2f's answers in the lanes of y that hold special arguments: +inf for
+// x >= 128, +0 for x <= -150, x + x for a NaN; the others keep y.
+inline __m128 special_lanes(__m128 y, __m128 x) {
+    const __m128 over = _mm_cmpge_ps(x, _mm_set1_ps(128.0f));
+    const __m128 under = _mm_cmple_ps(x, _mm_set1_ps(-150.0f));
+    const __m128 nan = _mm_cmpunord_ps(x, x);
+    y = _mm_or_ps(_mm_andnot_ps(over, y), _mm_and_ps(over, _mm_set1_ps(__builtin_huge_valf())));
+    y = _mm_andnot_ps(under, y);
+    return _mm_or_ps(_mm_andnot_ps(nan, y), _mm_and_ps(nan, _mm_add_ps(x, x)));
+}
+
 // Four lanes.
 inline __m128 exp2f4(__m128 x) {
     const __m128 shift = _mm_set1_ps(exp2f_shift);
@@ -70,14 +81,8 @@ inline __m128 exp2f4(__m128 x) {
 
     const __m128i ax = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7FFFFFFF));
     const __m128i special = _mm_cmpgt_epi32(ax, _mm_set1_epi32(exp2f_big_or_special - 1));
-    if (_mm_movemask_epi8(special) != 0) [[unlikely]] {
-        const __m128 over = _mm_cmpge_ps(x, _mm_set1_ps(128.0f));
-        const __m128 under = _mm_cmple_ps(x, _mm_set1_ps(-150.0f));
-        const __m128 nan = _mm_cmpunord_ps(x, x);
-        y = _mm_or_ps(_mm_andnot_ps(over, y), _mm_and_ps(over, _mm_set1_ps(__builtin_huge_valf())));
-        y = _mm_andnot_ps(under, y);
-        y = _mm_or_ps(_mm_andnot_ps(nan, y), _mm_and_ps(nan, _mm_add_ps(x, x)));
-    }
+    if (_mm_movemask_epi8(special) != 0) [[unlikely]]
+        y = special_lanes(y, x);
     return y;
 }
 
