@@ -13,7 +13,7 @@
 //
 // Method.  The arrays go by steps of sixteen arguments.  A step whose
 // arguments all lie in [-126, 126] (one integer comparison per eight, on
-// the magnitudes' patterns) is the common step, steps 1 to 4 below.  The
+// the magnitudes' patterns) is the common step, below.  The
 // other steps, those with a special argument (|x| >= 128, inf, NaN) or one
 // whose result lies below 2^-126 (or may: 126 < |x| < 128 too), go to
 // exp2f_array_avx2, the exact steps in AVX2 without FMA, 64 steps at
@@ -23,11 +23,13 @@
 // here, with the rounding test on y + 2^-126 for subnormal results and
 // exp2f's answers written into the special lanes.)  The last 1 to 15
 // arguments go there too.
-// The common step:
-//   1. Reduce in binary64 on x widened as it is loaded (exact):
+// The common step, in the steps of s_exp2f.cpp (that comparison is step
+// 1's classification):
+//   2. Reduce in binary64 on x widened as it is loaded (exact):
 //      t = x + 1.5 * 2^48, z = x - (t - 1.5 * 2^48), exact, the same m and z
 //      as exp2f's step 2 (batch/avx2_frame.h says why); the low 32-bit word
-//      of t's pattern is m modulo 2^32.  Write m = 16 K + 8 b + r with
+//      of t's pattern is m modulo 2^32.
+//   3. Write m = 16 K + 8 b + r with
 //      b in {0, 1} and r in [0, 7].  Form B = F[r] * 2^K * (b ? R2 : 1),
 //      rounded, with F[r] = exp2f_table[r + 8] = 2^(r/16) rounded and
 //      R2 = fl(2^(1/2)): the entry is one of eight words held as low and
@@ -36,14 +38,14 @@
 //      4-15 of m moved to bits 20-31 of the high word; -150 <= K <= 127
 //      keeps the result normal), and one multiplication applies R2 where
 //      bit 3 of m (moved to the sign bit) is set.
-//   2. Evaluate, four fused operations and one product per lane:
+//   4. Evaluate, four fused operations and one product per lane:
 //        A = B * z                        (rounded)
 //        R = fma(z, c4, c3), H = fma(z, R, c2), Q = fma(z, H, c1)
 //        y = fma(A, Q, B)
-//   3. Test the rounding: a lane is flagged when y lies within W = 16
+//   Then test the rounding: a lane is flagged when y lies within W = 16
 //      binary64 ulps below or 15 above a binary32 rounding boundary (a
 //      midpoint between adjacent binary32 values).
-//   4. Narrow y to binary32 in every lane (every result is normal), and
+//   5. Narrow y to binary32 in every lane (every result is normal), and
 //      recompute the flagged lanes by the exact steps; when no lane is
 //      flagged (one test for the step) store the narrowed y.
 //
@@ -56,7 +58,7 @@
 // differs by one ulp for r = 2, 4, 6), so B = s (1 + d) with |d| <= 2^-53 /
 // 2^(-6/16) < 1.30 e, e = 2^-53 (T >= 2^(-6/16) where it differs).
 //
-// Why step 2 is close to the exact steps.  The exact steps (exp2f_core.hpp),
+// Why step 4 is close to the exact steps.  The exact steps (exp2f_core.hpp),
 // on exp2f's s and z, compute u = s * z, p = z * c2 + c1, q = z * c4 + c3,
 // a = p * u + s, b = ((z * z) * u) * q, r = a + b, one rounding per
 // operation.  z has at most 24 significant bits (it is a binary32 value), and
@@ -149,7 +151,7 @@ constexpr Words8 table8 = [] {
 // R2 = fl(2^(1/2)), the factor for the lanes with bit 3 of m set.
 constexpr double root2 = 0x1.6a09e667f3bcdp0;
 
-// The entry that step 1 forms for index r + 8 (bit 3 of m set),
+// The entry that step 3 forms for index r + 8 (bit 3 of m set),
 // fl(E[r] * root2) / 2, is within one ulp of exp2f's entry exp2f_table[r],
 // 2^((r - 8)/16) rounded (it differs by one ulp for r = 2, 4, 6 and is the
 // same for the others): checked here for each r, in the arithmetic of the
@@ -174,7 +176,7 @@ inline Table8 load_table8() {
             _mm256_load_si256(reinterpret_cast<const __m256i*>(table8.hi))};
 }
 
-// Step 1 on sixteen arguments: z[i] and B[i] for arguments 4i to 4i + 3.
+// Steps 2 and 3 on sixteen arguments: z[i] and B[i] for arguments 4i to 4i + 3.
 __attribute__((always_inline)) inline void reduce(const float* x, const Table8& T, __m256d z[vectors],
                                                   __m256d B[vectors]) {
     const __m256d shift = _mm256_set1_pd(shift64);
@@ -204,7 +206,7 @@ __attribute__((always_inline)) inline void reduce(const float* x, const Table8& 
     }
 }
 
-// Step 2 on four lanes.
+// Step 4 on four lanes.
 inline __m256d fast(__m256d B, __m256d z) {
     const __m256d A = _mm256_mul_pd(B, z);
     const __m256d R = _mm256_fmadd_pd(z, _mm256_set1_pd(c4), _mm256_set1_pd(c3));
@@ -236,7 +238,7 @@ inline void exact_lanes(__m256 ys[groups], const float* x, unsigned flagged) {
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = _mm256_load_ps(buf + 8 * g);
 }
 
-// Steps 1 and 2 and the narrowing of y.
+// Steps 2 to 4 and the narrowing of y (step 5).
 __attribute__((always_inline)) inline void evaluate16(const float* x, const Table8& T, __m256d r[vectors],
                                                       __m256 ys[groups]) {
     __m256d z[vectors], B[vectors];
