@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: the exp2f authors
+// One evaluation with fused operations on its own (EXP2F_STAGE, its row's
+// name in exp2f_variants.h): its bound (common/core.h) and its rounding
+// test over every argument of the main path it takes (stage_sweep.h),
+// built from the library's source with its row's options and run where
+// the processor has what its policy row needs (skipped elsewhere).  Each
+// adapter below hands the sweep the evaluation's y and its test's
+// decisions.  FastStageSample runs every 61st argument, where an emulator
+// takes minutes for all: a fault of the table or the evaluation moves y
+// beyond the bound on every lane it touches, long before it changes a
+// result's bits.
+#include <cstdint>
+
+#define EXP2F_STAGE_IS(name) (EXP2F_STAGE_ID_##name == EXP2F_STAGE_ID)
+#define EXP2F_STAGE_ID_fast 1
+#define EXP2F_STAGE_ID_fast_avx512 2
+#define EXP2F_STAGE_ID_array_avx2_fma 3
+#define EXP2F_STAGE_ID_array_avx512 4
+#define EXP2F_STAGE_ID_array_neon 5
+#define EXP2F_STAGE_ID_OF(name) EXP2F_STAGE_ID_##name
+#define EXP2F_STAGE_ID_EXPAND(name) EXP2F_STAGE_ID_OF(name)
+#define EXP2F_STAGE_ID EXP2F_STAGE_ID_EXPAND(EXP2F_STAGE)
+#define EXP2F_BOUND_OF(name) exp2f_bound_##name
+#define EXP2F_BOUND(name) EXP2F_BOUND_OF(name)
+
+// NOLINTBEGIN(bugprone-suspicious-include): the stages have internal linkage
+#if EXP2F_STAGE_IS(fast)
+#include "scalar/fast_fma.cpp"
+#elif EXP2F_STAGE_IS(fast_avx512)
+#include "scalar/fast_avx512.cpp"
+#elif EXP2F_STAGE_IS(array_avx2_fma)
+#include "batch/avx2_fma.cpp"
+#elif EXP2F_STAGE_IS(array_avx512)
+#include "batch/avx512.cpp"
+#elif EXP2F_STAGE_IS(array_neon)
+#include "batch/neon.cpp"
+#else
+#error "no adapter for EXP2F_STAGE in tests/test_stage.cpp"
+#endif
+// NOLINTEND(bugprone-suspicious-include)
+
+#include "stage_sweep.h"
+
+namespace {
+
+#if EXP2F_STAGE_IS(fast) || EXP2F_STAGE_IS(fast_avx512)
+// The scalar fast evaluation (scalar/fast_steps.h, either reduction), with
+// the test of its result range: below 2^-126 (x < -126) or normal.
+struct Stage {
+    static constexpr unsigned lanes = 1;
+    static constexpr exp2f_stage::Range range = exp2f_stage::main_path;
+    static int load() { return 0; }
+    static std::uint32_t evaluate(const float* x, double* y, int) {
+        y[0] = fast_unrounded(x[0]);
+        return std::bit_cast<std::uint32_t>(x[0]) > exp2f_small_results ? fast_decides_small(y[0])
+                                                                        : fast_decides_normal(y[0]);
+    }
+};
+#elif EXP2F_STAGE_IS(array_avx2_fma)
+// The common step's evaluation, sixteen lanes, |x| <= 126 alone.
+struct Stage {
+    static constexpr unsigned lanes = 16;
+    static constexpr exp2f_stage::Range range = exp2f_stage::normal_results;
+    static avx2_fma::Table8 load() { return avx2_fma::load_table8(); }
+    static std::uint32_t evaluate(const float* x, double* y, const avx2_fma::Table8& T) {
+        __m256d z[vectors], B[vectors];
+        avx2_fma::reduce(x, T, z, B);
+        unsigned near = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const __m256d y0 = avx2_fma::fast(B[2 * g], z[2 * g]), y1 = avx2_fma::fast(B[2 * g + 1], z[2 * g + 1]);
+            _mm256_storeu_pd(y + 8 * g, y0);
+            _mm256_storeu_pd(y + 8 * g + 4, y1);
+            const __m256i w = avx2_fma::near_boundary(y0, y1);
+            near |= avx2_fma::argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(w))))
+                    << (8 * g);
+        }
+        return ~near;
+    }
+};
+#elif EXP2F_STAGE_IS(array_avx512)
+// Sixteen lanes as the kernel's step evaluates them, the test on y + 2^-126
+// for results below 2^-126 (tested).
+struct Stage {
+    static constexpr unsigned lanes = 16;
+    static constexpr exp2f_stage::Range range = exp2f_stage::main_path;
+    static avx512::Kernel::context load() { return avx512::Kernel::load(); }
+    static std::uint32_t evaluate(const float* x, double* y, const avx512::Kernel::context& c) {
+        const __m512d shift = _mm512_set1_pd(0x1.8p48);
+        const __m512d x0 = _mm512_cvtps_pd(_mm256_loadu_ps(x)), x1 = _mm512_cvtps_pd(_mm256_loadu_ps(x + 8));
+        const __m512d t0 = _mm512_add_pd(x0, shift), t1 = _mm512_add_pd(x1, shift);
+        const __m512d z0 = _mm512_sub_pd(x0, _mm512_sub_pd(t0, shift)),
+                      z1 = _mm512_sub_pd(x1, _mm512_sub_pd(t1, shift));
+        const __m512d y0 = avx512::fast8(z0, _mm512_castpd_si512(t0), c.T0, c.T1);
+        const __m512d y1 = avx512::fast8(z1, _mm512_castpd_si512(t1), c.T0, c.T1);
+        _mm512_storeu_pd(y, y0);
+        _mm512_storeu_pd(y + 8, y1);
+        return avx512::clear_of_boundary(0xFFFF, avx512::tested(y0), avx512::tested(y1));
+    }
+};
+#elif EXP2F_STAGE_IS(array_neon)
+// Four lanes as the kernel evaluates them, the test on y + 2^-126 for
+// results below 2^-126 (tested).
+struct Stage {
+    static constexpr unsigned lanes = 4;
+    static constexpr exp2f_stage::Range range = exp2f_stage::main_path;
+    static neon::table load() { return neon::load_table(); }
+    static std::uint32_t evaluate(const float* x, double* y, const neon::table& T) {
+        const neon::unrounded u = neon::evaluate4(vld1q_f32(x), T);
+        vst1q_f64(y, u.lo);
+        vst1q_f64(y + 2, u.hi);
+        const uint32x4_t bit = {1, 2, 4, 8};
+        return vaddvq_u32(vandq_u32(neon::clear_of_boundary({neon::tested(u.lo), neon::tested(u.hi)}), bit));
+    }
+};
+#endif
+
+// Whether the processor has what the evaluation's policy row needs
+// (exp2f_dispatch.h; no row: every processor of its architecture).
+bool runs_here() {
+#if defined(__x86_64__)
+    exp2f_cpu::init();
+#define EXP2F_RUNS_OF(name) exp2f_cpu::runs_exp2f_##name()
+#define EXP2F_RUNS(name) EXP2F_RUNS_OF(name)
+    return EXP2F_RUNS(EXP2F_STAGE);
+#else
+    return true;
+#endif
+}
+
+#define EXP2F_NAME_OF(name) #name
+#define EXP2F_NAME(name) EXP2F_NAME_OF(name)
+#define EXP2F_TEST(suite, name) TEST(suite, name)  // EXP2F_STAGE expanded first
+
+EXP2F_TEST(FastStage, EXP2F_STAGE) {
+    if (!runs_here()) GTEST_SKIP() << "this processor lacks what " EXP2F_NAME(EXP2F_STAGE) "'s policy row needs";
+    const exp2f_stage::Report s = exp2f_stage::sweep<Stage>(EXP2F_BOUND(EXP2F_STAGE));
+    exp2f_stage::check(s, EXP2F_BOUND(EXP2F_STAGE), true);
+}
+
+EXP2F_TEST(FastStageSample, EXP2F_STAGE) {
+    if (!runs_here()) GTEST_SKIP() << "this processor lacks what " EXP2F_NAME(EXP2F_STAGE) "'s policy row needs";
+    const exp2f_stage::Report s = exp2f_stage::sweep<Stage>(EXP2F_BOUND(EXP2F_STAGE), 61);
+    exp2f_stage::check(s, EXP2F_BOUND(EXP2F_STAGE), false);
+}
+
+}  // namespace
