@@ -9,7 +9,7 @@
 // programs set at start-up; AArch64's FPCR.FZ); under the other rounding
 // modes these tests pin what a caller gets.  Built once for the library as
 // it dispatches exp2f and once for each scalar variant as exp2f
-// (EXP2F_TEST_NEEDS, variant_needs.h: the fast evaluation and its AVX-512
+// (EXP2F_TEST_VARIANT, variant_needs.h: the fast evaluation and its AVX-512
 // build, which run only where the processor has FMA or AVX-512F and DQ).
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ namespace {
 
 using exp2f_edge::call;
 
-#if EXP2F_TEST_NEEDS
+#ifdef EXP2F_TEST_VARIANT
 class NeedsVariant : public ::testing::Environment {
 public:
     void SetUp() override {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: the exp2f authors
-// One evaluation with fused operations on its own (EXP2F_STAGE, its row's
+// One evaluation with fused operations on its own (EXP2F_TEST_VARIANT, its row's
 // name in exp2f_variants.h): its bound (common/core.h) and its rounding
 // test over every argument of the main path it takes (stage_sweep.h),
 // built from the library's source with its row's options and run where
@@ -20,7 +20,7 @@
 #define EXP2F_STAGE_ID_array_neon 5
 #define EXP2F_STAGE_ID_OF(name) EXP2F_STAGE_ID_##name
 #define EXP2F_STAGE_ID_EXPAND(name) EXP2F_STAGE_ID_OF(name)
-#define EXP2F_STAGE_ID EXP2F_STAGE_ID_EXPAND(EXP2F_STAGE)
+#define EXP2F_STAGE_ID EXP2F_STAGE_ID_EXPAND(EXP2F_TEST_VARIANT)
 #define EXP2F_BOUND_OF(name) exp2f_bound_##name
 #define EXP2F_BOUND(name) EXP2F_BOUND_OF(name)
 
@@ -36,11 +36,12 @@
 #elif EXP2F_STAGE_IS(array_neon)
 #include "batch/neon.cpp"
 #else
-#error "no adapter for EXP2F_STAGE in tests/test_stage.cpp"
+#error "no adapter for EXP2F_TEST_VARIANT in tests/test_stage.cpp"
 #endif
 // NOLINTEND(bugprone-suspicious-include)
 
 #include "stage_sweep.h"
+#include "variant_needs.h"
 
 namespace {
 
@@ -115,33 +116,20 @@ struct Stage {
 };
 #endif
 
-// Whether the processor has what the evaluation's policy row needs
-// (exp2f_dispatch.h; no row: every processor of its architecture).
-bool runs_here() {
-#if defined(__x86_64__)
-    exp2f_cpu::init();
-#define EXP2F_RUNS_OF(name) exp2f_cpu::runs_exp2f_##name()
-#define EXP2F_RUNS(name) EXP2F_RUNS_OF(name)
-    return EXP2F_RUNS(EXP2F_STAGE);
-#else
-    return true;
-#endif
+#define EXP2F_TEST(suite, name) TEST(suite, name)  // EXP2F_TEST_VARIANT expanded first
+
+EXP2F_TEST(FastStage, EXP2F_TEST_VARIANT) {
+    // cppcheck-suppress knownConditionTrueFalse ; it depends on the processor, which cppcheck's configuration leaves out
+    if (const char* why = exp2f_test::variant_cannot_run_here()) GTEST_SKIP() << why;
+    const exp2f_stage::Report s = exp2f_stage::sweep<Stage>(EXP2F_BOUND(EXP2F_TEST_VARIANT));
+    exp2f_stage::check(s, EXP2F_BOUND(EXP2F_TEST_VARIANT), true);
 }
 
-#define EXP2F_NAME_OF(name) #name
-#define EXP2F_NAME(name) EXP2F_NAME_OF(name)
-#define EXP2F_TEST(suite, name) TEST(suite, name)  // EXP2F_STAGE expanded first
-
-EXP2F_TEST(FastStage, EXP2F_STAGE) {
-    if (!runs_here()) GTEST_SKIP() << "this processor lacks what " EXP2F_NAME(EXP2F_STAGE) "'s policy row needs";
-    const exp2f_stage::Report s = exp2f_stage::sweep<Stage>(EXP2F_BOUND(EXP2F_STAGE));
-    exp2f_stage::check(s, EXP2F_BOUND(EXP2F_STAGE), true);
-}
-
-EXP2F_TEST(FastStageSample, EXP2F_STAGE) {
-    if (!runs_here()) GTEST_SKIP() << "this processor lacks what " EXP2F_NAME(EXP2F_STAGE) "'s policy row needs";
-    const exp2f_stage::Report s = exp2f_stage::sweep<Stage>(EXP2F_BOUND(EXP2F_STAGE), 61);
-    exp2f_stage::check(s, EXP2F_BOUND(EXP2F_STAGE), false);
+EXP2F_TEST(FastStageSample, EXP2F_TEST_VARIANT) {
+    // cppcheck-suppress knownConditionTrueFalse ; it depends on the processor, which cppcheck's configuration leaves out
+    if (const char* why = exp2f_test::variant_cannot_run_here()) GTEST_SKIP() << why;
+    const exp2f_stage::Report s = exp2f_stage::sweep<Stage>(EXP2F_BOUND(EXP2F_TEST_VARIANT), 61);
+    exp2f_stage::check(s, EXP2F_BOUND(EXP2F_TEST_VARIANT), false);
 }
 
 }  // namespace
