@@ -3,18 +3,22 @@
 # The rows of src/exp2f_variants.h, read as data (that file documents the
 # row syntax), and the target's architecture in the rows' terms.  Included
 # by the top-level CMakeLists.txt; the functions below may be called from
-# any CMakeLists.txt of the project after it.
+# any CMakeLists.txt of the project after it (and from a script, cmake -P,
+# where exp2f_arch is none).
 #
 # exp2f_arch: x86_64 (x86-64 with GCC or Clang, 64-bit pointers), aarch64
 # (little-endian AArch64 with GCC or Clang) or none; exp2f_config.h makes
 # the same choice from the compiler's predefined macros.
 #
 # exp2f_variants(OUT [ARCH arch...] [NAME name] [KIND kind...] [FUSES 0|1]
-#                [FIELD name|file|options|lanes|kind|arch|fuses]):
+#                [FIELD name|file|options|lanes|kind|arch|fuses] [FROM file]):
 #   OUT = the FIELD (default name) of every row whose arch is one of ARCH
 #   (default: any and exp2f_arch), with NAME that name, whose kind is one
 #   of KIND (default: every kind) and, with FUSES, whose fuses is that; in
 #   the rows' order, each value once.  options is one string per row.
+#   FROM reads the rows of another file of the same syntax instead (a
+#   test-side list, whose rows the library never compiles, such as builds
+#   of its sources against an emulation of an instruction set).
 # exp2f_variant_options(OUT name [ARCH arch]): the options of the row NAME
 #   for ARCH (default exp2f_arch) as a list, for set_source_files_properties
 #   or target_compile_options.
@@ -36,19 +40,33 @@ set(exp2f_library_archs any x86_64 aarch64)
 
 set(exp2f_variants_file ${CMAKE_CURRENT_LIST_DIR}/../src/exp2f_variants.h)
 cmake_path(NORMAL_PATH exp2f_variants_file)
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exp2f_variants_file})
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exp2f_variants_file})
+endif()
 set(exp2f_variant_row_regex
     "^EXP2F_VARIANT\\(([a-z0-9_]+), ([a-z]+), ([a-z0-9_]+), \"([^\",()]*)\", \"([^\",()]*)\", ([0-9]+), ([01])\\)$")
-file(STRINGS ${exp2f_variants_file} exp2f_variant_rows REGEX "^EXP2F_VARIANT\\(")
+# The rows of a file of this syntax, each checked against it.
+function(exp2f_variant_rows out file)
+  file(STRINGS ${file} rows REGEX "^EXP2F_VARIANT\\(")
+  foreach(row IN LISTS rows)
+    if(NOT row MATCHES "${exp2f_variant_row_regex}")
+      message(FATAL_ERROR "${file}: not a row of the form src/exp2f_variants.h documents: ${row}")
+    endif()
+  endforeach()
+  set(${out} "${rows}" PARENT_SCOPE)
+endfunction()
+exp2f_variant_rows(exp2f_variant_rows ${exp2f_variants_file})
 file(STRINGS ${exp2f_variants_file} exp2f_internal_rows REGEX "^EXP2F_INTERNAL\\(")
-foreach(row IN LISTS exp2f_variant_rows)
-  if(NOT row MATCHES "${exp2f_variant_row_regex}")
-    message(FATAL_ERROR "src/exp2f_variants.h: not a row of the documented form: ${row}")
-  endif()
-endforeach()
 
 function(exp2f_variants out)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "NAME;FUSES;FIELD" "ARCH;KIND")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "NAME;FUSES;FIELD;FROM" "ARCH;KIND")
+  set(rows ${exp2f_variant_rows})
+  if(ARG_FROM)
+    exp2f_variant_rows(rows ${ARG_FROM})
+    if(NOT CMAKE_SCRIPT_MODE_FILE)
+      set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_FROM})
+    endif()
+  endif()
   if(NOT ARG_ARCH)
     set(ARG_ARCH any ${exp2f_arch})
   endif()
@@ -63,7 +81,7 @@ function(exp2f_variants out)
   set(index_lanes 6)
   set(index_fuses 7)
   set(values)
-  foreach(row IN LISTS exp2f_variant_rows)
+  foreach(row IN LISTS rows)
     string(REGEX MATCH "${exp2f_variant_row_regex}" row "${row}")
     if(NOT CMAKE_MATCH_3 IN_LIST ARG_ARCH)
       continue()

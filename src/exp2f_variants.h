@@ -44,8 +44,14 @@
 // a file may have one row per architecture, with that architecture's
 // options.  Only the rows tell a build what to compile; exp2f_config.h
 // derives the rest (EXP2F_X86_KERNELS, EXP2F_NEON_KERNELS) from the
-// compiler's predefined macros, and CMakeLists.txt adds the library's
-// common options.
+// compiler's predefined macros.  Beside a row's options every file gets
+// the library's own (CMakeLists.txt, exp2f_objects): C++20, the
+// definition EXP2F_BUILDING_LIBRARY, include/ and src/ on the include path,
+// hidden visibility, -ffp-contract=off -fno-fast-math
+// -fno-unsafe-math-optimizations -ftrapping-math -fno-builtin -fno-lto
+// -fno-exceptions -fno-rtti (on WebAssembly without the two that ask for
+// exception flags).  A list of test-only rows (tests/) may use the same
+// syntax in a file of its own, with kinds and architectures of its own.
 //
 //   EXP2F_INTERNAL(name)
 //
