@@ -85,8 +85,7 @@ constexpr std::size_t step = 8 * groups;
 // memory (docs/performance.md).
 #define EXP2F_UNROLL _Pragma("GCC unroll 4")
 
-// exp2f's answers in the lanes of a group of eight that hold special
-// arguments (|x| >= 128 or NaN); the others keep r.
+// The special lanes of a group of eight (batch/frame.h's rule).
 inline __m256 special_lanes(__m256 r, __m256 x) {
     r = _mm256_blendv_ps(r, _mm256_set1_ps(__builtin_huge_valf()),
                          _mm256_cmp_ps(x, _mm256_set1_ps(128.0f), _CMP_GE_OQ));

@@ -70,10 +70,8 @@
 // justifies: an unflagged y is at least 15.5 * 2^-178 from every boundary,
 // more than its error bound, 3.2 ulp(y) <= 1.6 * 2^-178.
 //
-// Special lanes, as in batch/sse2.cpp: x >= 128 (+inf included)
-// gives +inf, x <= -150 (-inf included) +0, a NaN x + x, by masked moves in
-// the steps that hold one; they are left out of the rounding test.  The
-// lanes with -150 < x <= -128 stay on the main path.
+// Special lanes, by batch/frame.h's rule with masked moves, in the steps
+// that hold one; they are left out of the rounding test.
 #include <immintrin.h>
 
 // GCC 12 reports the deliberately undefined vectors of its own AVX-512
@@ -145,8 +143,8 @@ inline __m512d tested(__m512d y) {
 }
 
 // The lanes of the steps that hold an argument outside [-126, 128) or a
-// NaN: the rounding test for any result, left out for the special lanes,
-// which get exp2f's answers.
+// NaN: the rounding test for any result, left out for the special lanes
+// (batch/frame.h's rule).
 [[gnu::noinline]] __m512 special_lanes(__m512 r, __m512 xs, __m512d y0, __m512d y1, __mmask16& flagged) {
     const __mmask16 main = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
                            _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_GT_OQ);

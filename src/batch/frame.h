@@ -33,6 +33,15 @@
 // it stores the result (in-place calls) and run in the default mode, as
 // every kernel's loop does.
 //
+// The special lanes, the same rule in every kernel, each in its own
+// instructions as its function special_lanes(r, x, ...): a lane whose
+// argument is special (|x| >= 128 or NaN) gets exp2f's answer by masks,
+// +inf for x >= 128 (+inf included), +0 for x <= -150 (-inf included) and
+// x + x for a NaN (quieted); the main path's value in that lane is
+// discarded (its table index is in range whatever x is, so it reads
+// nothing outside the table).  The lanes with -150 < x < 128 keep the
+// main path's value.
+//
 // Internal linkage (an unnamed namespace): each kernel's file compiles the
 // frame for its own instruction set, and no copy compiled for one can
 // stand in for another's at link time.

@@ -211,9 +211,8 @@ inline uint32x4_t clear_of_boundary(unrounded y) {
     return vtstq_u32(vaddq_u32(words, vdupq_n_u32(window - (1u << 28))), vdupq_n_u32(0x1FFFFFE0));
 }
 
-// exp2f's answers in the special lanes of r: +inf for x >= 128 (+inf
-// included), +0 for x <= -150 (-inf included), x + x for a NaN.  Sets main
-// to the lanes of the main path (-150 < x < 128).
+// The special lanes of r (batch/frame.h's rule).  Sets main to the lanes
+// of the main path (-150 < x < 128).
 inline float32x4_t special_lanes(float32x4_t r, float32x4_t x, uint32x4_t& main) {
     const uint32x4_t over = vcgeq_f32(x, vdupq_n_f32(128.0f));
     const uint32x4_t under = vcleq_f32(x, vdupq_n_f32(-150.0f));

@@ -20,11 +20,8 @@
 //   normal).
 //
 //   Special lanes, |x| >= 128 or NaN, found by one integer comparison per
-//   vector and, only in a vector that has one, overwritten with exp2f's
-//   answers by masks: +inf for x >= 128 (+inf included), +0 for x <= -150
-//   (-inf included), x + x for a NaN.  The main path's value in those lanes
-//   is discarded; its table index is always in range, so it reads nothing
-//   outside the table.  The lanes for -150 < x <= -128 keep it.
+//   vector and, only in a vector that has one, given exp2f's answers by
+//   batch/frame.h's rule.
 #include <emmintrin.h>
 
 #include <cstddef>
@@ -42,8 +39,7 @@
 
 namespace {
 
-// exp2f's answers in the lanes of y that hold special arguments: +inf for
-// x >= 128, +0 for x <= -150, x + x for a NaN; the others keep y.
+// The special lanes of y (batch/frame.h's rule).
 inline __m128 special_lanes(__m128 y, __m128 x) {
     const __m128 over = _mm_cmpge_ps(x, _mm_set1_ps(128.0f));
     const __m128 under = _mm_cmple_ps(x, _mm_set1_ps(-150.0f));
