@@ -68,15 +68,18 @@ struct Entry {
 };
 std::vector<Entry> entries() {
     std::vector<Entry> e{{"exp2f_array", dispatched, true}};
-#if EXP2F_X86_KERNELS
-    exp2f_cpu::init();
-    e.push_back({"sse2", exp2f_array_sse2, exp2f_cpu::runs_exp2f_array_sse2()});
-    e.push_back({"avx2_fma", exp2f_array_avx2_fma, exp2f_cpu::runs_exp2f_array_avx2_fma()});
-    e.push_back({"avx2", exp2f_array_avx2, exp2f_cpu::runs_exp2f_array_avx2()});
-    e.push_back({"avx512", exp2f_array_avx512, exp2f_cpu::runs_exp2f_array_avx512()});
-#endif
 #if defined(__x86_64__)
     exp2f_cpu::init();
+#endif
+    // Every batch row of exp2f_variants.h built here, by its name without
+    // the prefix array_.
+#define EXP2F_ENTRY_batch(name) e.push_back({&#name[6], exp2f_##name, exp2f_cpu::runs(exp2f_##name)});
+#define EXP2F_ENTRY_scalar(name)
+#define EXP2F_ENTRY_lanes(name)
+#define EXP2F_ENTRY_core(name)
+#define EXP2F_VARIANT(name, kind, arch, file, options, lanes, fuses) EXP2F_ON_##arch(EXP2F_ENTRY_##kind(name))
+#include "exp2f_variants.h"
+#if defined(__x86_64__)
     mvec8 = reinterpret_cast<Vec8>(libmvec_symbol("_ZGVdN8v_exp2f"));
     mvec16 = reinterpret_cast<Vec16>(libmvec_symbol("_ZGVeN16v_exp2f"));
     e.push_back({"libmvec8", libmvec8, mvec8 && exp2f_cpu::avx2()});

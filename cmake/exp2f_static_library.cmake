@@ -33,11 +33,10 @@ set_target_properties(exp2f_internals PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(exp2f_internals PUBLIC ${PROJECT_SOURCE_DIR}/include)
 
 # The library's names with external linkage beside the API (all targets
-# together; a target defines those it uses), for the reserved prefix;
-# static_exports fails on a target whose archive shows one not listed.
-set(exp2f_internal_names exp2f_local exp2f_exact exp2f_fast exp2f_fast_small exp2f_fast_avx512 exp2f_resolve
-    exp2f_array_avx2 exp2f_array_avx2_fma exp2f_array_avx512 exp2f_array_sse2 exp2f_array_neon exp2f_array_portable
-    exp2f_array_exact_lanes exp2f_array_variant exp2f_array_have_avx512)
+# together, from src/exp2f_variants.h; a target defines those it uses), for
+# the reserved prefix; static_exports fails on a target whose archive shows
+# one not listed.
+exp2f_internal_names(exp2f_internal_names)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "WASI" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" OR NOT CMAKE_OBJCOPY)
   set(EXP2F_INTERNAL_PREFIX exp2f_internal_)

@@ -77,23 +77,45 @@
 #define EXP2F_HAS_FAST_AVX512 0
 #endif
 
-// 4. Which batch kernels exist (EXP2F_X86_KERNELS): the x86-64 ones
-//    (batch/sse2.cpp, batch/avx2.cpp, batch/avx512.cpp and the exact
-//    lanes, batch/exact_lanes.cpp).  This one choice is the build's, not
-//    the compiler's: CMakeLists.txt compiles those files, each with its
-//    instruction set, on x86-64 with GCC or Clang (exp2f_x86_64 there), and
-//    defines the macro to say so.  Without it only the portable loop
-//    (batch/portable.h) exists.  The WebAssembly SIMD128 kernel
-//    (batch/simd128.cpp) is a module of its own (js/CMakeLists.txt).
+// 4. Which rows of exp2f_variants.h the build compiles beside those of
+//    arch any: the x86_64 ones (EXP2F_X86_KERNELS: batch/sse2.cpp,
+//    batch/avx2.cpp, batch/avx2_fma.cpp, batch/avx512.cpp and the exact
+//    lanes, batch/exact_lanes.cpp, with the scalar fast evaluations) on
+//    x86-64 with GCC or Clang, or the aarch64 ones (EXP2F_NEON_KERNELS:
+//    the NEON kernel, batch/neon.cpp, which is exp2f_array there, every
+//    AArch64 processor having Advanced SIMD and FMA) on little-endian
+//    AArch64 with GCC or Clang, as cmake/exp2f_variants.cmake chooses them; elsewhere only the
+//    portable loop (batch/portable.h) exists.  The WebAssembly SIMD128
+//    kernel (batch/simd128.cpp) is a module of its own (js/CMakeLists.txt).
+//    A build of some of the files alone (the tests') sets 0.
 #ifndef EXP2F_X86_KERNELS
+#if defined(__x86_64__) && !defined(__ILP32__) && (defined(__GNUC__) || defined(__clang__))
+#define EXP2F_X86_KERNELS 1
+#else
 #define EXP2F_X86_KERNELS 0
 #endif
-//    Likewise EXP2F_NEON_KERNELS: the NEON kernel (batch/neon.cpp), which
-//    CMakeLists.txt compiles on AArch64 with GCC or Clang; there it is
-//    exp2f_array, every AArch64 processor having Advanced SIMD and FMA.
+#endif
 #ifndef EXP2F_NEON_KERNELS
+#if defined(__aarch64__) && defined(__AARCH64EL__) && (defined(__GNUC__) || defined(__clang__))
+#define EXP2F_NEON_KERNELS 1
+#else
 #define EXP2F_NEON_KERNELS 0
 #endif
+#endif
+//    EXP2F_ON_arch(...): its arguments where this build has the rows of
+//    arch, nothing elsewhere, for the lists that derive from the rows.
+#define EXP2F_ON_any(...) __VA_ARGS__
+#if EXP2F_X86_KERNELS
+#define EXP2F_ON_x86_64(...) __VA_ARGS__
+#else
+#define EXP2F_ON_x86_64(...)
+#endif
+#if EXP2F_NEON_KERNELS
+#define EXP2F_ON_aarch64(...) __VA_ARGS__
+#else
+#define EXP2F_ON_aarch64(...)
+#endif
+#define EXP2F_ON_wasm32_simd128(...)
 
 // 5. The integer evaluation's products (EXP2F_NARROW_MULTIPLY).  ARMv6-M
 //    (Cortex-M0/M0+/M1) and ARMv8-M Baseline have only a 32 x 32 -> 32-bit

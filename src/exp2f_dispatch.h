@@ -28,10 +28,9 @@
 // the AVX2 kernel with FMA (batch/avx2_fma.cpp); the NEON kernel
 // recomputes its flagged lanes with exp2f_local.
 //
-// Adding a variant: its entry below, its row in the policy (the first row
-// that fits wins, so the rows go from the most to the least demanding),
-// its file in CMakeLists.txt with its instruction set (CONTRIBUTING.md has
-// the rest of the checklist).
+// Adding a variant: its row in exp2f_variants.h, its file, and its row in
+// the policy below (the first row that fits wins, so the rows go from the
+// most to the least demanding; CONTRIBUTING.md).
 #pragma once
 
 #include <stddef.h>
@@ -58,49 +57,23 @@ extern "C" {
 // exp2f (the object that defines both) wherever it takes exp2f_array.
 EXP2F_LOCAL float exp2f_local(float x) EXP2F_NOTHROW;
 
-// The scalar evaluations, each exp2f for every argument.
-// The exact steps (s_exp2f.cpp); the integer evaluation where
-// EXP2F_INTEGER_EVAL.
-EXP2F_LOCAL float exp2f_exact(float x) EXP2F_NOTHROW;
-#if EXP2F_HAS_FAST
-// The fast evaluation with FMA (only on a processor with FMA); special
-// values and undecided roundings by way of exp2f_exact.
-EXP2F_LOCAL float exp2f_fast(float x) EXP2F_NOTHROW;
-// Its part for -150 < x < -126 (results below 2^-126), for both builds.
+// Every variant's entry, from its row in exp2f_variants.h (where each is
+// described): the scalar evaluations, each exp2f for every argument; the
+// batch kernels, y[i] = exp2f(x[i]), each callable on its own (the tests
+// run every kernel the processor can); and the exact steps for the lanes
+// that a kernel's rounding test flags.  Declared on every target; each is
+// defined where its row's file is compiled.
+#define EXP2F_DECLARE_core(f)
+#define EXP2F_DECLARE_scalar(f) EXP2F_LOCAL float f(float x) EXP2F_NOTHROW;
+#define EXP2F_DECLARE_batch(f) EXP2F_LOCAL void f(float* y, const float* x, size_t n);
+#define EXP2F_DECLARE_lanes(f) EXP2F_LOCAL void f(float* y, const float* x, unsigned lanes);
+#define EXP2F_VARIANT(name, kind, arch, file, options, lanes, fuses) EXP2F_DECLARE_##kind(exp2f_##name)
+#include "exp2f_variants.h"
+// The fast evaluation's part for -150 < x < -126 (results below 2^-126),
+// for both of its builds.
 EXP2F_LOCAL float exp2f_fast_small(float x) EXP2F_NOTHROW;
-#endif
-#if EXP2F_HAS_FAST_AVX512
-// The same with its reduction formed by AVX-512 instructions (only on a
-// processor with AVX-512F and AVX-512DQ): the same bits.
-EXP2F_LOCAL float exp2f_fast_avx512(float x) EXP2F_NOTHROW;
-#endif
-
-// The batch kernels, y[i] = exp2f(x[i]), each callable on its own (the
-// tests run every kernel the processor can).
 // One call of exp2f_local at a time; every target.
 EXP2F_LOCAL void exp2f_array_portable(float* y, const float* x, size_t n);
-#if EXP2F_X86_KERNELS
-// Four lanes per step with SSE2 (every x86-64 processor).
-EXP2F_LOCAL void exp2f_array_sse2(float* y, const float* x, size_t n);
-// Sixteen lanes per step with AVX2.
-EXP2F_LOCAL void exp2f_array_avx2(float* y, const float* x, size_t n);
-// Sixteen lanes per step with AVX2 and FMA: a fast evaluation and a
-// rounding test, the exact lanes for the lanes it flags; the steps with
-// special arguments or results below 2^-126 by exp2f_array_avx2.
-EXP2F_LOCAL void exp2f_array_avx2_fma(float* y, const float* x, size_t n);
-// Sixteen lanes per step with AVX-512F and FMA: a fast evaluation and a
-// rounding test, the exact lanes for the lanes it flags.
-EXP2F_LOCAL void exp2f_array_avx512(float* y, const float* x, size_t n);
-// y[i] = exp2f's main path for x[i], for each bit i set in lanes (i < 32),
-// by the exact steps, compiled without FMA; for arguments of the main path
-// and |x| <= 2^-25.
-EXP2F_LOCAL void exp2f_array_exact_lanes(float* y, const float* x, unsigned lanes);
-#endif
-#if EXP2F_NEON_KERNELS
-// Eight lanes per step with AArch64 Advanced SIMD: a fast evaluation with
-// FMA and a rounding test, exp2f_local for the lanes it flags.
-EXP2F_LOCAL void exp2f_array_neon(float* y, const float* x, size_t n);
-#endif
 
 // The kernel that exp2f_array calls on this processor.
 using exp2f_array_fn = void (*)(float*, const float*, size_t);
@@ -174,3 +147,18 @@ EXP2F_BATCH_POLICY(EXP2F_RUNS)
 #undef EXP2F_RUNS
 }  // namespace exp2f_cpu
 #endif
+
+// runs(kernel): the same for any batch kernel by its entry, true for one
+// that no policy row names (every processor of its architecture runs it).
+// After exp2f_cpu::init() where there is a probe.
+namespace exp2f_cpu {
+inline bool runs([[maybe_unused]] exp2f_array_fn kernel) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && EXP2F_X86_KERNELS
+#define EXP2F_RUNS_ROW(variant, needs, vendors) \
+    if (kernel == (variant)) return (needs);
+    EXP2F_BATCH_POLICY(EXP2F_RUNS_ROW)
+#undef EXP2F_RUNS_ROW
+#endif
+    return true;
+}
+}  // namespace exp2f_cpu

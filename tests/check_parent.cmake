@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: the exp2f authors
 # cmake -DROW=name -DSOURCE=dir -DWORK=dir -DGENERATOR=... -DC_COMPILER=... -DCXX_COMPILER=...
-#       -DNM=nm -DOBJDUMP=objdump -DDLOPEN=path/to/test_dlopen -P check_parent.cmake
+#       -DNM=nm -DOBJDUMP=objdump -DDLOPEN=path/to/test_dlopen "-DFUSED_FUNCTIONS=regex" -P check_parent.cmake
 #
 # One consumer configuration of the table below: the project in
 # consumer/parent builds exp2f with add_subdirectory under the row's global
@@ -14,10 +14,10 @@
 #     control register unchanged after loading it, and this library's bits;
 #   - neither the library nor the consumer linked with it statically (under
 #     link-time optimisation in the ipo row) holds a fused multiply-add
-#     outside the fast evaluations (the scalar routine's exp2f_fast and
-#     exp2f_fast_avx512 and their parts for results below 2^-126, and the
-#     batch routine's AVX-512 and AVX2-with-FMA variants, whose functions
-#     all carry avx512 or avx2_fma in their names), and the
+#     outside the functions of the variants that fuse (FUSED_FUNCTIONS:
+#     the scalar routine's exp2f_fast and exp2f_fast_avx512 and their parts
+#     for results below 2^-126, and the batch routine's AVX-512 and
+#     AVX2-with-FMA kernels, src/exp2f_variants.h), and the
 #     exact steps are a function of their own there; libexp2f.a holds machine code,
 #     not intermediate code that the consumer's link-time optimisation could
 #     inline and recompile.
@@ -60,13 +60,11 @@ run(${CMAKE_COMMAND} --build ${WORK})
 file(GLOB shared ${WORK}/exp2f/libexp2f.so.*.*.*)
 run(${CMAKE_COMMAND} -DNM=${NM} -DLIB=${shared} -P ${SOURCE}/cmake/check_startup_files.cmake)
 set(fused "\tvf(n)?m(add|sub)")
-# The fast evaluation's functions, as objdump names them: exp2f_fast,
-# exp2f_fast_small, exp2f_fast_avx512 and the helpers of
-# scalar/fast_steps.h, wherever a compiler keeps them out of line.
-set(fast_functions "exp2f_fast(_avx512|_small)?|_ZN12_GLOBAL__N_1[0-9]+(fast_[a-z_]+|fused)E[._A-Za-z0-9]*")
+# FUSED_FUNCTIONS: the functions that may fuse, as objdump names them
+# (those of the rows of src/exp2f_variants.h that fuse).
 foreach(file ${shared} ${WORK}/app_c ${WORK}/portable_static)
   run(${CMAKE_COMMAND} -DTOOL=${OBJDUMP} -DARGS=-d -DFILE=${file} "-DREQUIRE=<exp2f_exact>:" "-DFORBID=${fused}"
-      "-DALLOW_IN=${fast_functions}|[^>]*(avx512|avx2_fma)[^>]*"
+      "-DALLOW_IN=${FUSED_FUNCTIONS}"
       "-DWHAT=fused multiply-add" -P ${SOURCE}/tests/check_binary.cmake)
 endforeach()
 # The static library holds machine code alone, never a compiler's

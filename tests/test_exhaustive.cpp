@@ -14,7 +14,7 @@
 // arguments take the same code in every variant) must also raise the IEEE
 // exceptions of the steps carried out one by one (exp2f_core.hpp's
 // exp2f_main_path, whose bits the constexpr build checks against the
-// digest).  EXP2F_TEST_NEEDS (variant_needs.h): the variant runs only
+// digest).  EXP2F_TEST_VARIANT (variant_needs.h): the variant runs only
 // where the processor has FMA (1) or AVX-512F and DQ (2), and the tests
 // report skipped elsewhere.
 #include <gtest/gtest.h>

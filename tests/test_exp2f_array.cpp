@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exp2f.h"
@@ -38,21 +39,25 @@ struct Variant {
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
+// A kernel's row name without its prefix array_: the tests' names.
+constexpr const char* short_name(const char* row) {
+    return std::string_view(row).starts_with("array_") ? row + 6 : row;
+}
+
+// The portable loop and every batch row of exp2f_variants.h built here.
 std::vector<Variant> variants() {
     std::vector<Variant> v{{"portable", exp2f_array_portable, 1, false, true, ""}};
-#if EXP2F_X86_KERNELS
+#if defined(__x86_64__)
     exp2f_cpu::init();
-    v.push_back({"sse2", exp2f_array_sse2, 4, true, exp2f_cpu::runs_exp2f_array_sse2(), ""});
-    v.push_back({"avx2", exp2f_array_avx2, 16, true, exp2f_cpu::runs_exp2f_array_avx2(),
-                 "the processor or the operating system lacks AVX2"});
-    v.push_back({"avx2_fma", exp2f_array_avx2_fma, 16, true, exp2f_cpu::runs_exp2f_array_avx2_fma(),
-                 "the processor or the operating system lacks AVX2 or FMA"});
-    v.push_back({"avx512", exp2f_array_avx512, 16, true, exp2f_cpu::runs_exp2f_array_avx512(),
-                 "the processor or the operating system lacks AVX-512F (opmask and ZMM state) or FMA"});
 #endif
-#if EXP2F_NEON_KERNELS
-    v.push_back({"neon", exp2f_array_neon, 8, true, true, ""});
-#endif
+#define EXP2F_VARIANT_batch(name, lanes)                                                      \
+    v.push_back({short_name(#name), exp2f_##name, lanes, true, exp2f_cpu::runs(exp2f_##name), \
+                 "the processor or the operating system lacks what its policy row needs"});
+#define EXP2F_VARIANT_scalar(name, lanes)
+#define EXP2F_VARIANT_lanes(name, lanes)
+#define EXP2F_VARIANT_core(name, lanes)
+#define EXP2F_VARIANT(name, kind, arch, file, options, lanes, fuses) EXP2F_ON_##arch(EXP2F_VARIANT_##kind(name, lanes))
+#include "exp2f_variants.h"
     return v;
 }
 

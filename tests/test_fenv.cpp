@@ -9,7 +9,7 @@
 // programs set at start-up; AArch64's FPCR.FZ); under the other rounding
 // modes these tests pin what a caller gets.  Built once for the library as
 // it dispatches exp2f and once for each scalar variant as exp2f
-// (EXP2F_TEST_NEEDS, variant_needs.h: the fast evaluation and its AVX-512
+// (EXP2F_TEST_VARIANT, variant_needs.h: the fast evaluation and its AVX-512
 // build, which run only where the processor has FMA or AVX-512F and DQ).
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ namespace {
 using exp2f_edge::call;
 
 // Each test is skipped, with the reason, where the variant under test
-// cannot run (EXP2F_TEST_NEEDS): each reports skipped to ctest, where a
+// cannot run (EXP2F_TEST_VARIANT, variant_needs.h): each reports skipped to ctest, where a
 // skip of the whole program in a global environment would report its tests
 // passed having run none.
 class Fenv : public ::testing::Test {

@@ -5,9 +5,9 @@
 // association where it rounds, four binary64 lanes to a vector.  Compiled
 // with -mavx2 -mno-fma -mno-avx512f and -ffp-contract=off, so no
 // multiplication and addition are fused.  The lanes of special arguments
-// get exp2f's answers by masks (fix_special): +inf for x >= 128, +0 for
-// x <= -150, x + x for a NaN.  The reduction, the table and the loop are in
-// batch/avx2_frame.h.
+// get exp2f's answers by masks (special_lanes): +inf for x >= 128, +0 for
+// x <= -150, x + x for a NaN.  The reduction and the table are in
+// batch/avx2_frame.h, the loop in batch/frame.h.
 //
 // Two groups of eight per step, each statement written for all four
 // vectors, so that the processor finds the independent work of the second
@@ -19,10 +19,10 @@
 // shared with (and picked by the linker for) code that runs on processors
 // without it.
 #include "batch/avx2_frame.h"
+#include "batch/frame.h"
 
 #include "exp2f.h"
 #include "exp2f_dispatch.h"
-#include "common/fpmode.h"
 
 // The build turns these off for this file whatever the consumer's flags.
 #if defined(__FMA__) || defined(__FMA4__) || defined(__AVX512F__)
@@ -31,10 +31,7 @@
 
 namespace {
 
-// The coefficients widened at compile time (exactly): a conversion written
-// at run time, as exp2f_evaluate's static_cast is, is kept there by Clang
-// under -ftrapping-math, inside the loop.
-constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+using exp2f_wide::c1, exp2f_wide::c2, exp2f_wide::c3, exp2f_wide::c4;  // common/core.h
 
 // exp2f_evaluate (exp2f_core.hpp) on four lanes: s + u (c1 + z c2) +
 // (z z u) (c3 + z c4) with u = s z, one rounding per operation in exactly
@@ -67,15 +64,19 @@ inline __m256d evaluate(__m256d s, __m256d z) {
             _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(r[2 * g])), _mm256_cvtpd_ps(r[2 * g + 1]), 1);
     }
     if (!_mm256_testz_si256(special, special)) [[unlikely]] {
-        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = fix_special(ys[g], xs[g]);
+        EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) ys[g] = special_lanes(ys[g], xs[g]);
     }
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) _mm256_storeu_ps(y + 8 * g, ys[g]);
 }
 
+// The kernel for the frame (batch/frame.h).
+struct Kernel {
+    static constexpr std::size_t lanes = 8 * groups;
+    using context = Table;
+    static Table load() { return load_table(); }
+    static void step(float* y, const float* x, const Table& T) { exp2f16(y, x, T); }
+};
+
 }  // namespace
 
-extern "C" void exp2f_array_avx2(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    exp2f_array16<exp2f16>(y, x, n);
-}
+extern "C" void exp2f_array_avx2(float* y, const float* x, std::size_t n) { frame::entry<Kernel>(y, x, n); }

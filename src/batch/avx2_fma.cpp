@@ -70,13 +70,10 @@
 // Error bound.  Work unscaled (s and B for the entries without 2^k): every
 // value here is the unscaled one times 2^k, exactly, since none leaves the
 // normal binary64 range (B >= 2^-151; a non-zero z is at least 2^-149, so
-// |A| >= 2^-301).  Let V = s + u p + u q z^2 (real arithmetic, with the
-// exact steps' rounded u, p and q).  With |z| <= 1/32: |u| <= (1 + e) s/32,
-// p < 0.7007, q < 0.0559, so |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and
-// V > 0.978 s.
-//   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
-//   the two products of b with < 4e-6 e s together; so the sum before its
-//   last rounding is within 1.0440 e s of V, and r within that plus e |r|.
+// |A| >= 2^-301).  With V and the bounds on u, p and q of the exact steps'
+// lemma (common/core.h):
+//   Exact steps: the sum before the last rounding is within 1.0440 e s of
+//   V, and r within that plus e |r| (the lemma).
 //   Fast: H = (c2 + z q)(1 + h) and Q = (c1 + z H)(1 + g) with |h|, |g| <= e,
 //   and c1 + c2 z is within e p of p, so |Q - (p + q z^2)| < e (0.7007 +
 //   0.0076 + 0.7007) < 1.41 e, which moves u Q by < 0.045 e s.  With
@@ -89,8 +86,8 @@
 //     |y - r| < 4.6 ulp(y).
 // An unflagged y has no boundary within 15 ulp(y) of it, so r lies on the
 // same side of every boundary, and on none: y and r narrow to the same
-// binary32 value.  (tests/test_fast_eval_avx2.cpp checks the bound and the
-// decisions on every argument of the main path and prints the largest
+// binary32 value.  (tests/test_stage.cpp checks the bound, the decisions,
+// B and z on every argument of the common step and prints the largest
 // |y - r| and the count of flagged lanes; both are in docs/performance.md.)
 //
 // The test on y's pattern.  Every y of the common step is at least 2^-126:
@@ -104,8 +101,9 @@
 // the low words of eight lanes are gathered into one vector and a lane is
 // near a boundary when (word + W - 2^28) mod 2^29 < 2 W, that is when its
 // bits 5-28 are all zero (2 W = 2^5).  The lanes with |x| <= 2^-25 (m = 0,
-// B = 1, z = x: y within 4.6 ulp of 1 + x, far from every boundary) narrow
-// to 1, as exp2f gives.
+// B = 1, z = x: y within 4.6 ulp of r, and 2^x = 1 + x ln 2 + O(x^2), so
+// |y - 1| < 2^-25 ln 2 + 5 e, far from every boundary) narrow to 1, as
+// exp2f gives.
 //
 // Constants: c1 to c4, exp2f's coefficients, widened exactly; R2 = root2;
 // W = window, in binary64 ulps of y, above the bound of 4.6 ulps with a
@@ -118,7 +116,7 @@
 #include <cstdint>
 
 #include "batch/avx2_frame.h"
-#include "common/fpmode.h"
+#include "batch/frame.h"
 #include "exp2f.h"
 #include "exp2f_dispatch.h"
 
@@ -133,11 +131,9 @@
 namespace {
 namespace avx2_fma {
 
-// The coefficients widened at compile time (exactly): a conversion written
-// at run time is kept there by Clang under -ftrapping-math, inside the loop.
-constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+using exp2f_wide::c1, exp2f_wide::c2, exp2f_wide::c3, exp2f_wide::c4;  // common/core.h
 
-constexpr int window = 16;
+constexpr int window = static_cast<int>(exp2f_fast_window);
 
 // R2 = fl(2^(1/2)), the factor for the entries with bit 3 of m set.
 constexpr double root2 = 0x1.6a09e667f3bcdp0;
@@ -344,32 +340,28 @@ __attribute__((always_inline)) inline std::size_t common_steps(float* y, const f
 // argument takes up to 1024 arguments through the slower exact steps.
 constexpr std::size_t run_steps = 64;
 
-// The arrays, in the mode that DefaultMode sets (kept out of line so that
-// none of its work is moved across the mode's change and restoration).
-// The common step is inlined into the loop, so that its constants and the
-// table stay in registers.  The steps with special arguments or results
-// below 2^-126, and the last 1 to 15 arguments, go to exp2f_array_avx2, a
-// run at a time (it reads each argument before it stores the result, as
-// an in-place call needs, and the mode is already the default).
-[[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const Table16 T = load_table16();
-    std::size_t i = 0;
-    while (n - i >= step) {
-        while (n - i >= step && !needs_other(x + i)) i += common_steps(y + i, x + i, n - i, T);
-        while (n - i >= step && needs_other(x + i)) {
-            const std::size_t whole = (n - i) / step * step, run = whole < run_steps * step ? whole : run_steps * step;
-            exp2f_array_avx2(y + i, x + i, run);
-            i += run;
-        }
+// The kernel for the frame (batch/frame.h): the common step, over a block
+// at a time, inlined into the loop, so that its constants and the table
+// stay in registers; the steps with special arguments or results below
+// 2^-126, and the last 1 to 15 arguments, go to exp2f_array_avx2, a run at
+// a time (it reads each argument before it stores the result, as an
+// in-place call needs, and the mode is already the default).
+struct Kernel {
+    static constexpr std::size_t lanes = step;
+    using context = Table16;
+    static Table16 load() { return load_table16(); }
+    __attribute__((always_inline)) static std::size_t block(float* y, const float* x, std::size_t n,
+                                                            const Table16& T) {
+        return common_steps(y, x, n, T);
     }
-    if (i < n) exp2f_array_avx2(y + i, x + i, n - i);
-}
+    static bool needs_other(const float* x) { return avx2_fma::needs_other(x); }
+    static void other(float* y, const float* x, std::size_t n) { exp2f_array_avx2(y, x, n); }
+    static constexpr std::size_t run_steps = avx2_fma::run_steps;
+};
 
 }  // namespace avx2_fma
 }  // namespace
 
 extern "C" void exp2f_array_avx2_fma(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    avx2_fma::exp2f_array16(y, x, n);
+    frame::entry<avx2_fma::Kernel>(y, x, n);
 }

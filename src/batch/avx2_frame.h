@@ -2,8 +2,8 @@
 /* SPDX-FileCopyrightText: the exp2f authors */
 // avx2_frame.h - the AVX2 batch routine's framework, sixteen
 // arguments per step in four vectors of four binary64 lanes: the
-// reduction, the table lookup, the special lanes and the loop over the
-// arrays; batch/avx2.cpp adds the evaluation.  Internal linkage only
+// reduction, the table lookup and the special lanes; batch/avx2.cpp adds
+// the evaluation, batch/frame.h the loop over the arrays.  Internal linkage only
 // (an unnamed namespace), so that no code compiled for AVX2 is shared with
 // another file's.
 //
@@ -41,7 +41,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "common/core.h"
 
@@ -86,9 +85,8 @@ constexpr std::size_t step = 8 * groups;
 // memory (docs/performance.md).
 #define EXP2F_UNROLL _Pragma("GCC unroll 4")
 
-// exp2f's answers in the lanes of a group of eight that hold special
-// arguments (|x| >= 128 or NaN); the others keep r.
-inline __m256 fix_special(__m256 r, __m256 x) {
+// The special lanes of a group of eight (batch/frame.h's rule).
+inline __m256 special_lanes(__m256 r, __m256 x) {
     r = _mm256_blendv_ps(r, _mm256_set1_ps(__builtin_huge_valf()),
                          _mm256_cmp_ps(x, _mm256_set1_ps(128.0f), _CMP_GE_OQ));
     r = _mm256_andnot_ps(_mm256_cmp_ps(x, _mm256_set1_ps(-150.0f), _CMP_LE_OQ), r);
@@ -119,22 +117,6 @@ inline void reduce16(const float* x, const Table& T, __m256d z[vectors], __m256d
         hi = _mm256_add_epi32(hi, _mm256_slli_epi32(m, 16));
         s[2 * g] = _mm256_castsi256_pd(_mm256_unpacklo_epi32(lo, hi));      // arguments 0-3
         s[2 * g + 1] = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));  // arguments 4-7
-    }
-}
-
-// The arrays, in the mode that DefaultMode sets (kept out of line so that
-// none of its work is moved across the mode's change and restoration).
-template <void (*step16)(float*, const float*, const Table&)>
-[[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const Table T = load_table();
-    std::size_t i = 0;
-    for (; n - i >= step; i += step) step16(y + i, x + i, T);
-    if (i < n) {
-        // The last 1 to 15 arguments, through a zero-padded buffer.
-        float buf[step] = {};
-        std::memcpy(buf, x + i, (n - i) * sizeof(float));
-        step16(buf, buf, T);
-        std::memcpy(y + i, buf, (n - i) * sizeof(float));
     }
 }
 

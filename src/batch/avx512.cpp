@@ -42,13 +42,10 @@
 // Error bound.  Work unscaled (s in place of B): every value here is the
 // unscaled one times 2^k, exactly, since none leaves the normal binary64
 // range (B >= 2^-151; a non-zero z is at least 2^-149, so |A| >= 2^-301).
-// Let e = 2^-53 and V = s + u p + u q z^2 (real arithmetic, with the
-// exact steps' rounded u, p and q).  With |z| <= 1/32: |u| <= (1 + e) s/32,
-// p < 0.7007, q < 0.0559, so |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and
-// V > 0.978 s.
-//   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
-//   the two products of b with < 4e-6 e s together; so the sum before its
-//   last rounding is within 1.0440 e s of V, and r within that plus e |r|.
+// With e = 2^-53, V and the bounds on u, p and q of the exact steps'
+// lemma (common/core.h):
+//   Exact steps: the sum before the last rounding is within 1.0440 e s of
+//   V, and r within that plus e |r| (the lemma).
 //   Fast: H = (c2 + z q)(1 + h) and Q = (c1 + z H)(1 + g) with |h|, |g| <= e,
 //   and c1 + c2 z is within e p of p, so |Q - (p + q z^2)| < e (0.7007 +
 //   0.0076 + 0.7007) < 1.41 e, which moves u Q by < 0.045 e s; y before
@@ -68,20 +65,13 @@
 // grid keeps 23 fraction bits, so the boundaries are where the 29 bits
 // below them equal 2^28, and those bits - 2^28 is the signed distance in ulp(y)
 // (the boundaries nearest y lie in its own binade, every power of two
-// being a binary32 value).  For y < 2^-126 the result is subnormal, a
-// multiple of 2^-149, and the test reads y' = y + 2^-126 instead (rounded):
-// y' lies in [2^-126, 2^-125), where ulp = 2^-178 and bit 29 of the
-// pattern is 2^-149, so the subnormal boundaries M (odd multiples of
-// 2^-150) are exactly where the low 29 bits of M + 2^-126 equal 2^28.  The
-// addition moves y' by at most 2^-179, and an unflagged y' is at least
-// 16 * 2^-178 from every M + 2^-126, so y + 2^-126 is at least 15.5 * 2^-178
-// from it: y is that far from every M, more than its error bound,
-// 3.2 ulp(y) <= 1.6 * 2^-178.
+// being a binary32 value).  For y < 2^-126 the test reads y + 2^-126
+// (rounded), which the lemma of common/core.h on results below 2^-126
+// justifies: an unflagged y is at least 15.5 * 2^-178 from every boundary,
+// more than its error bound, 3.2 ulp(y) <= 1.6 * 2^-178.
 //
-// Special lanes, as in batch/sse2.cpp: x >= 128 (+inf included)
-// gives +inf, x <= -150 (-inf included) +0, a NaN x + x, by masked moves in
-// the steps that hold one; they are left out of the rounding test.  The
-// lanes with -150 < x <= -128 stay on the main path.
+// Special lanes, by batch/frame.h's rule with masked moves, in the steps
+// that hold one; they are left out of the rounding test.
 #include <immintrin.h>
 
 // GCC 12 reports the deliberately undefined vectors of its own AVX-512
@@ -94,12 +84,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "exp2f.h"
 #include "exp2f_dispatch.h"
 #include "common/core.h"
-#include "common/fpmode.h"
+#include "batch/frame.h"
 
 // The build gives this file AVX-512F and FMA (without them the intrinsics
 // below do not compile), and nothing beyond them.
@@ -114,9 +103,7 @@
 namespace {
 namespace avx512 {
 
-// The coefficients widened at compile time (exactly): a conversion written
-// at run time is kept there by Clang under -ftrapping-math, inside the loop.
-constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+using exp2f_wide::c1, exp2f_wide::c2, exp2f_wide::c3, exp2f_wide::c4;  // common/core.h
 
 // The window of the rounding test (common/core.h), as a signed count for
 // the arithmetic on the low words below.
@@ -156,9 +143,9 @@ inline __m512d tested(__m512d y) {
 }
 
 // The lanes of the steps that hold an argument outside [-126, 128) or a
-// NaN: the rounding test for any result, left out for the special lanes,
-// which get exp2f's answers.
-[[gnu::noinline]] __m512 other_lanes(__m512 r, __m512 xs, __m512d y0, __m512d y1, __mmask16& flagged) {
+// NaN: the rounding test for any result, left out for the special lanes
+// (batch/frame.h's rule).
+[[gnu::noinline]] __m512 special_lanes(__m512 r, __m512 xs, __m512d y0, __m512d y1, __mmask16& flagged) {
     const __mmask16 main = _mm512_cmp_ps_mask(xs, _mm512_set1_ps(128.0f), _CMP_LT_OQ) &
                            _mm512_cmp_ps_mask(xs, _mm512_set1_ps(-150.0f), _CMP_GT_OQ);
     flagged = static_cast<__mmask16>(main & ~clear_of_boundary(main, tested(y0), tested(y1)));
@@ -202,7 +189,7 @@ inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
     __mmask16 flagged = static_cast<__mmask16>(normal & ~clear);
     __m512 r =
         _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r0)), _mm256_castps_pd(r1), 1));
-    if (normal != 0xFFFF) r = other_lanes(r, xs, y0, y1, flagged);
+    if (normal != 0xFFFF) r = special_lanes(r, xs, y0, y1, flagged);
     if (flagged != 0) {
         // Unaligned accesses: 64-byte alignment of the stack is not
         // available on every target (GCC for 64-bit Windows).
@@ -214,27 +201,20 @@ inline void exp2f16(float* y, const float* x, __m512d T0, __m512d T1) {
     _mm512_storeu_ps(y, r);
 }
 
-// The arrays, in the mode that DefaultMode sets (kept out of line so that
-// none of its work is moved across the mode's change and restoration).
-[[gnu::noinline]] void exp2f_array16(float* y, const float* x, std::size_t n) {
-    const __m512d T0 = _mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data()));
-    const __m512d T1 = _mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data() + 8));
-    std::size_t i = 0;
-    for (; n - i >= 16; i += 16) exp2f16(y + i, x + i, T0, T1);
-    if (i < n) {
-        // The last 1 to 15 arguments, through a zero-padded buffer.
-        float buf[16] = {};
-        std::memcpy(buf, x + i, (n - i) * sizeof(float));
-        exp2f16(buf, buf, T0, T1);
-        std::memcpy(y + i, buf, (n - i) * sizeof(float));
+// The kernel for the frame (batch/frame.h): the table in two registers.
+struct Kernel {
+    static constexpr std::size_t lanes = 16;
+    struct context {
+        __m512d T0, T1;
+    };
+    static context load() {
+        return {_mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data())),
+                _mm512_castsi512_pd(_mm512_loadu_si512(exp2f_scaled_table_aligned.data() + 8))};
     }
-}
+    static void step(float* y, const float* x, const context& c) { exp2f16(y, x, c.T0, c.T1); }
+};
 
 }  // namespace avx512
 }  // namespace
 
-extern "C" void exp2f_array_avx512(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    avx512::exp2f_array16(y, x, n);
-}
+extern "C" void exp2f_array_avx512(float* y, const float* x, std::size_t n) { frame::entry<avx512::Kernel>(y, x, n); }

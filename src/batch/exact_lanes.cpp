@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: the exp2f authors
-// exact_lanes.cpp - the exact steps for the lanes that the AVX-512
-// kernel's rounding test flags (batch/avx512.cpp).  A file of its own,
+// exact_lanes.cpp - the exact steps for the lanes that the rounding test
+// of a batch kernel with FMA flags (batch/avx512.cpp, batch/avx2_fma.cpp).
+// A file of its own,
 // compiled without FMA and with -ffp-contract=off, so that every operation
 // of exp2f_main_path (exp2f_core.hpp) is the separate IEEE operation the
 // method names, whatever the consumer's flags; the call across files keeps

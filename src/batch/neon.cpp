@@ -11,12 +11,13 @@
 // Every other lane narrows y, which gives r's binary32 value, that is
 // exp2f's bits.
 //
-// Method, four lanes of x at a time:
-//   1. Reduce, in binary32, as exp2f's step 2: t = x + 0x1.8p19, whose
+// Method, four lanes of x at a time, in the steps of s_exp2f.cpp (step 1,
+// the classification, is the decision's |x| <= 126):
+//   2. Reduce, in binary32, as exp2f's step 2: t = x + 0x1.8p19, whose
 //      pattern is 0x49400000 + m with m = 16x rounded to nearest (ties to
 //      even); z = x - (t - 0x1.8p19), exact, |z| <= 1/32.  The same t, m
 //      and z as exp2f's.
-//   2. The scaled entry B = s * 2^k, the binary64 pattern
+//   3. The scaled entry B = s * 2^k, the binary64 pattern
 //      exp2f_scaled_table[m & 15] + (pattern(t) << 48) (exp2f_core.hpp),
 //      formed as two 32-bit words: the table's high and low words are two
 //      64-byte tables of four registers each, and one TBL per table picks
@@ -26,17 +27,17 @@
 //      word gets that in 32-bit lanes.  The words are interleaved (ZIP1,
 //      ZIP2) into two vectors of two binary64 lanes, and z is widened
 //      (exactly) beside them.
-//   3. Evaluate, on each pair of binary64 lanes, with the coefficients
+//   4. Evaluate, on each pair of binary64 lanes, with the coefficients
 //      c1 to c4 of exp2f (widened exactly) as lanes of two registers
 //      (FMLA by element, so that no accumulator is a constant to copy):
 //          v1 = B * z, v2 = v1 * z, v3 = v2 * z, v4 = v3 * z   (rounded)
 //          y = fma(fma(fma(fma(B, v1, c1), v2, c2), v3, c3), v4, c4)
 //      that is B + c1 B z + c2 B z^2 + c3 B z^3 + c4 B z^4, the exact
 //      steps' polynomial, with other roundings.
-//   4. Narrow y to binary32 (FCVTN, FCVTN2: one rounding, to nearest with
+//   5. Narrow y to binary32 (FCVTN, FCVTN2: one rounding, to nearest with
 //      ties to even, subnormal results included, in the default mode that
 //      common/fpmode.h sets).
-//   5. Decide.  A lane is done by step 4 when |x| <= 126 and y is at least
+//   Then decide.  A lane is done by step 5 when |x| <= 126 and y is at least
 //      16 ulp(y) from every binary32 rounding boundary (see the bound
 //      below); when all eight lanes are, the step stores them.  Otherwise
 //      the special lanes get exp2f's answers by masks: x >= 128 (+inf
@@ -46,21 +47,15 @@
 //      exp2f8_lanes takes the step, with exp2f_local(x) for the lanes it
 //      flags.
 //
-// Why step 3 is within 6.4 ulp(y) of the exact steps' value r.  The exact
+// Why step 4 is within 6.4 ulp(y) of the exact steps' value r.  The exact
 // steps (exp2f_core.hpp), with the same B and z, compute u = B * z,
 // p = z * c2 + c1, q = z * c4 + c3, a = p * u + B, b = ((z * z) * u) * q,
 // r = a + b, one rounding per operation; v1 = u.  Work unscaled (s, the
 // table entry, in place of B): every value here is the unscaled one times
 // 2^k, exactly, since none leaves the normal binary64 range (B >= 2^-151;
-// a non-zero z is at least 2^-149, so |v4| >= 2^-747).  Let e = 2^-53, the
-// bound on the relative error of a rounding, and V = s + u p + u q z^2
-// (real arithmetic, with the exact steps' rounded u, p and q).  With
-// |z| <= 1/32: |u| <= (1 + e) s/32, p < 0.7007, q < 0.0559, so
-// |u p| < 0.0219 s, |u q z^2| < 1.8e-6 s, and V > 0.978 s.
-//   Exact steps: p u rounds with error < 0.0219 e s, a with < 1.0220 e s,
-//   the two products of b with < 4e-6 e s together (z * z is exact, 48
-//   bits), so the sum before its last rounding is within 1.0440 e s of V,
-//   and r (|r| < 1.0220 s) within 2.067 e s of it.
+// a non-zero z is at least 2^-149, so |v4| >= 2^-747).  With e = 2^-53, V
+// and the bounds on u, p and q of the exact steps' lemma (common/core.h):
+//   Exact steps: r is within 2.067 e s of V (the lemma).
 //   Fast: z c2 and z c4 are exact (24-bit factors), and p and q are the
 //   roundings of c1 + c2 z and c3 + c4 z, so F = s + u (c1 + c2 z + c3 z^2
 //   + c4 z^3) is within |u| e (p + q z^2) < 0.0220 e s of V.  The terms
@@ -90,16 +85,10 @@
 // ulp(y) below and 15 above a boundary are flagged.  An unflagged y is at
 // least 16 ulp(y) from every boundary, more than the bound of 6.4, so r
 // lies on the same side of every boundary as y, and on none: y and r
-// narrow to the same binary32 value.  For y < 2^-126 the result is
-// subnormal, a multiple of 2^-149, and the test reads y' = y + 2^-126
-// (rounded) instead: y' lies in [2^-126, 2^-125), where ulp = 2^-178 and
-// bit 29 of the pattern is 2^-149, so the subnormal boundaries M (odd
-// multiples of 2^-150) are exactly where the low 29 bits of M + 2^-126
-// equal 2^28.  The addition moves y' by at most 2^-179, and an unflagged
-// y' is at least
-// 16 * 2^-178 from every M + 2^-126, so y is at least 15.5 * 2^-178 from
-// every M, more than its error bound, 6.4 ulp(y) <= 3.2 * 2^-178 (y <
-// 2^-126, so ulp(y) <= 2^-179).
+// narrow to the same binary32 value.  For y < 2^-126 the test reads
+// y + 2^-126 (rounded), which the lemma of common/core.h on results below
+// 2^-126 justifies: an unflagged y is at least 15.5 * 2^-178 from every
+// boundary, more than its error bound, 6.4 ulp(y) <= 3.2 * 2^-178.
 //
 // Constants: 0x1.8p19 is exp2f_shift; W = 16 (window) is the test's
 // half-width in ulp(y), above the bound of 6.4 with room, and narrow
@@ -111,7 +100,7 @@
 //
 // Special lanes: their t, z and B are garbage, but every step is defined
 // (the table index is m & 15, always in range) and no exception traps (the
-// default mode masks them all); specials4 overwrites them.  The lanes
+// default mode masks them all); special_lanes overwrites them.  The lanes
 // with -150 < x <= -128 stay on the main path, as in exp2f.
 //
 // Built for AArch64 little-endian (the word order of the lanes above);
@@ -130,7 +119,7 @@
 #include "exp2f.h"
 #include "exp2f_dispatch.h"
 #include "common/core.h"
-#include "common/fpmode.h"
+#include "batch/frame.h"
 
 #if !defined(__aarch64__) || !defined(__ARM_NEON) || !defined(__ARM_FEATURE_FMA)
 #error "batch/neon.cpp is for AArch64, with Advanced SIMD and FMA"
@@ -142,11 +131,10 @@
 namespace {
 namespace neon {
 
-// The coefficients widened at compile time (exactly).
-constexpr double c1 = exp2f_c1, c2 = exp2f_c2, c3 = exp2f_c3, c4 = exp2f_c4;
+using exp2f_wide::c1, exp2f_wide::c2, exp2f_wide::c3, exp2f_wide::c4;  // common/core.h
 
-// The rounding test's half-width, in binary64 ulps of y.
-constexpr std::uint32_t window = 16;
+// The rounding test's window, in binary64 ulps of y (common/core.h).
+constexpr std::uint32_t window = static_cast<std::uint32_t>(exp2f_fast_window);
 
 // The high (shift 32) or low (shift 0) words of exp2f_scaled_table, in
 // the order of its entries: a 64-byte table for TBL.
@@ -180,7 +168,7 @@ inline uint32x4_t abs_at_most(float32x4_t x, float32x4_t limit) {
 #endif
 }
 
-// Step 3 on two lanes.
+// Step 4 on two lanes.
 inline float64x2_t fast2(float64x2_t B, float64x2_t z) {
     const float64x2_t c12 = {c1, c2}, c34 = {c3, c4};
     const float64x2_t v1 = vmulq_f64(B, z), v2 = vmulq_f64(v1, z), v3 = vmulq_f64(v2, z), v4 = vmulq_f64(v3, z);
@@ -195,7 +183,7 @@ struct unrounded {
     float64x2_t lo, hi;
 };
 
-// Steps 1 to 3 on four lanes.
+// Steps 2 to 4 on four lanes.
 inline unrounded evaluate4(float32x4_t x, const table& T) {
     const float32x4_t shift = vdupq_n_f32(exp2f_shift);
     const float32x4_t t = vaddq_f32(x, shift);
@@ -211,11 +199,11 @@ inline unrounded evaluate4(float32x4_t x, const table& T) {
     return {fast2(B01, vcvt_f64_f32(vget_low_f32(z))), fast2(B23, vcvt_high_f64_f32(z))};
 }
 
-// Step 4.
+// Step 5.
 inline float32x4_t narrow(unrounded y) { return vcvt_high_f32_f64(vcvt_f32_f64(y.lo), y.hi); }
 
 // All ones in the lanes whose y is clear of every rounding boundary of a
-// result of 2^-126 or more (step 5: bits 5-28 of word + W - 2^28 not all
+// result of 2^-126 or more (the decision: bits 5-28 of word + W - 2^28 not all
 // zero).
 inline uint32x4_t clear_of_boundary(unrounded y) {
     static_assert(2 * window == 32, "the test reads bits 5-28");
@@ -223,10 +211,9 @@ inline uint32x4_t clear_of_boundary(unrounded y) {
     return vtstq_u32(vaddq_u32(words, vdupq_n_u32(window - (1u << 28))), vdupq_n_u32(0x1FFFFFE0));
 }
 
-// exp2f's answers in the special lanes of r: +inf for x >= 128 (+inf
-// included), +0 for x <= -150 (-inf included), x + x for a NaN.  Sets main
-// to the lanes of the main path (-150 < x < 128).
-inline float32x4_t specials4(float32x4_t x, float32x4_t r, uint32x4_t& main) {
+// The special lanes of r (batch/frame.h's rule).  Sets main to the lanes
+// of the main path (-150 < x < 128).
+inline float32x4_t special_lanes(float32x4_t r, float32x4_t x, uint32x4_t& main) {
     const uint32x4_t over = vcgeq_f32(x, vdupq_n_f32(128.0f));
     const uint32x4_t under = vcleq_f32(x, vdupq_n_f32(-150.0f));
     const uint32x4_t number = vceqq_f32(x, x);
@@ -260,8 +247,8 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
         // main path; if one has x < -126, on y + 2^-126 for results below
         // 2^-126.
         uint32x4_t main_a, main_b;
-        ra = specials4(xa, ra, main_a);
-        rb = specials4(xb, rb, main_b);
+        ra = special_lanes(ra, xa, main_a);
+        rb = special_lanes(rb, xb, main_b);
         const float32x4_t small = vdupq_n_f32(-126.0f);
         uint32x4_t flagged =
             vorrq_u32(vbicq_u32(main_a, clear_of_boundary(ya)), vbicq_u32(main_b, clear_of_boundary(yb)));
@@ -288,7 +275,7 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
         const float32x4_t xh = vld1q_f32(x + h);
         const unrounded yh = evaluate4(xh, T);
         uint32x4_t main;
-        vst1q_f32(r + h, specials4(xh, narrow(yh), main));
+        vst1q_f32(r + h, special_lanes(narrow(yh), xh, main));
         vst1q_u32(flagged + h, vbicq_u32(main, clear_of_boundary({tested(yh.lo), tested(yh.hi)})));
         vst1q_f32(xs + h, xh);
     }
@@ -297,7 +284,7 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
     std::memcpy(y, r, sizeof r);
 }
 
-// The arrays, in the mode that DefaultMode sets (kept out of line so that
+// The arrays, in the default mode (batch/frame.h; kept out of line so that
 // none of its work is moved across the mode's change and restoration).
 // The inner loop runs until a step needs exp2f8_lanes.
 [[gnu::noinline]] void exp2f_array8(float* y, const float* x, std::size_t n) {
@@ -322,7 +309,5 @@ inline bool exp2f8(float* y, const float* x, const table& T) {
 }  // namespace
 
 extern "C" void exp2f_array_neon(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    neon::exp2f_array8(y, x, n);
+    frame::in_default_mode<neon::exp2f_array8>(y, x, n);
 }

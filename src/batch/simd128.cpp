@@ -28,11 +28,8 @@
 //   does: m = 0, s = 1, z = x and |y - 1| <= 0.7 * 2^-25, which narrows to 1.
 //
 //   Special lanes, |x| >= 128 or NaN, found by one integer comparison per
-//   vector and, only in a vector that has one, overwritten with exp2f's
-//   answers: +inf for x >= 128 (+inf included), +0 for x <= -150 (-inf
-//   included), x + x for a NaN.  The main path's value in those lanes is
-//   discarded; its table index is always in range, so it reads nothing
-//   outside the table.
+//   vector and, only in a vector that has one, given exp2f's answers by
+//   batch/frame.h's rule.
 #include <wasm_simd128.h>
 
 #include <stddef.h>
@@ -115,9 +112,8 @@ inline v128_t exp2f4_main(v128_t x, const constants& c, v128_t& special) {
     return wasm_i32x4_shuffle(y02, y13, 0, 4, 1, 5);
 }
 
-// exp2f's answers in the special lanes of y: +inf for x >= 128 (+inf
-// included), +0 for x <= -150 (-inf included), x + x for a NaN.
-inline v128_t exp2f4_special(v128_t x, v128_t y) {
+// The special lanes of y (batch/frame.h's rule).
+inline v128_t special_lanes(v128_t y, v128_t x) {
     const v128_t over = wasm_f32x4_ge(x, wasm_f32x4_splat(128.0f));
     const v128_t under = wasm_f32x4_le(x, wasm_f32x4_splat(-150.0f));
     const v128_t nan = wasm_f32x4_ne(x, x);
@@ -129,7 +125,7 @@ inline v128_t exp2f4_special(v128_t x, v128_t y) {
 inline v128_t exp2f4(v128_t x, const constants& c) {
     v128_t special;
     const v128_t y = exp2f4_main(x, c, special);
-    return wasm_v128_any_true(special) ? exp2f4_special(x, y) : y;
+    return wasm_v128_any_true(special) ? special_lanes(y, x) : y;
 }
 
 }  // namespace
@@ -147,8 +143,8 @@ extern "C" __attribute__((export_name("exp2f_array"))) void exp2f_array_simd128(
         v128_t ya = exp2f4_main(xa, c, special_a);
         v128_t yb = exp2f4_main(xb, c, special_b);
         if (wasm_v128_any_true(wasm_v128_or(special_a, special_b))) [[unlikely]] {
-            ya = exp2f4_special(xa, ya);
-            yb = exp2f4_special(xb, yb);
+            ya = special_lanes(ya, xa);
+            yb = special_lanes(yb, xb);
         }
         wasm_v128_store(y + i, ya);
         wasm_v128_store(y + i + 4, yb);

@@ -20,21 +20,17 @@
 //   normal).
 //
 //   Special lanes, |x| >= 128 or NaN, found by one integer comparison per
-//   vector and, only in a vector that has one, overwritten with exp2f's
-//   answers by masks: +inf for x >= 128 (+inf included), +0 for x <= -150
-//   (-inf included), x + x for a NaN.  The main path's value in those lanes
-//   is discarded; its table index is always in range, so it reads nothing
-//   outside the table.  The lanes for -150 < x <= -128 keep it.
+//   vector and, only in a vector that has one, given exp2f's answers by
+//   batch/frame.h's rule.
 #include <emmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "exp2f.h"
 #include "exp2f_dispatch.h"
 #include "common/core.h"
-#include "common/fpmode.h"
+#include "batch/frame.h"
 
 // The build turns these off for this file whatever the consumer's flags.
 #if defined(__FMA__) || defined(__FMA4__)
@@ -42,6 +38,16 @@
 #endif
 
 namespace {
+
+// The special lanes of y (batch/frame.h's rule).
+inline __m128 special_lanes(__m128 y, __m128 x) {
+    const __m128 over = _mm_cmpge_ps(x, _mm_set1_ps(128.0f));
+    const __m128 under = _mm_cmple_ps(x, _mm_set1_ps(-150.0f));
+    const __m128 nan = _mm_cmpunord_ps(x, x);
+    y = _mm_or_ps(_mm_andnot_ps(over, y), _mm_and_ps(over, _mm_set1_ps(__builtin_huge_valf())));
+    y = _mm_andnot_ps(under, y);
+    return _mm_or_ps(_mm_andnot_ps(nan, y), _mm_and_ps(nan, _mm_add_ps(x, x)));
+}
 
 // Four lanes.
 inline __m128 exp2f4(__m128 x) {
@@ -71,35 +77,19 @@ inline __m128 exp2f4(__m128 x) {
 
     const __m128i ax = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7FFFFFFF));
     const __m128i special = _mm_cmpgt_epi32(ax, _mm_set1_epi32(exp2f_big_or_special - 1));
-    if (_mm_movemask_epi8(special) != 0) [[unlikely]] {
-        const __m128 over = _mm_cmpge_ps(x, _mm_set1_ps(128.0f));
-        const __m128 under = _mm_cmple_ps(x, _mm_set1_ps(-150.0f));
-        const __m128 nan = _mm_cmpunord_ps(x, x);
-        y = _mm_or_ps(_mm_andnot_ps(over, y), _mm_and_ps(over, _mm_set1_ps(__builtin_huge_valf())));
-        y = _mm_andnot_ps(under, y);
-        y = _mm_or_ps(_mm_andnot_ps(nan, y), _mm_and_ps(nan, _mm_add_ps(x, x)));
-    }
+    if (_mm_movemask_epi8(special) != 0) [[unlikely]]
+        y = special_lanes(y, x);
     return y;
 }
 
-// The arrays, in the mode that DefaultMode sets (kept out of line so that
-// none of its work is moved across the mode's change and restoration).
-[[gnu::noinline]] void exp2f_array4(float* y, const float* x, std::size_t n) {
-    std::size_t i = 0;
-    for (; n - i >= 4; i += 4) _mm_storeu_ps(y + i, exp2f4(_mm_loadu_ps(x + i)));
-    if (i < n) {
-        // The last 1 to 3 arguments, through a zero-padded vector.
-        float buf[4] = {0, 0, 0, 0};
-        std::memcpy(buf, x + i, (n - i) * sizeof(float));
-        _mm_storeu_ps(buf, exp2f4(_mm_loadu_ps(buf)));
-        std::memcpy(y + i, buf, (n - i) * sizeof(float));
-    }
-}
+// The kernel for the frame (batch/frame.h).
+struct Kernel {
+    static constexpr std::size_t lanes = 4;
+    struct context {};
+    static context load() { return {}; }
+    static void step(float* y, const float* x, const context&) { _mm_storeu_ps(y, exp2f4(_mm_loadu_ps(x))); }
+};
 
 }  // namespace
 
-extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) {
-    // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
-    const exp2f_fpmode::DefaultMode mode;
-    exp2f_array4(y, x, n);
-}
+extern "C" void exp2f_array_sse2(float* y, const float* x, std::size_t n) { frame::entry<Kernel>(y, x, n); }

@@ -46,7 +46,7 @@
 //   on the same side of every midpoint as y', and the rounding of y' is the
 //   result of step 5; elsewhere exp2f_exact carries out steps 2 to 5.  The
 //   number of arguments that fall back is in docs/accuracy.md (counted by
-//   tests/test_fast_eval.cpp for every argument of the main path); the IEEE
+//   tests/test_stage.cpp for every argument of the main path); the IEEE
 //   exceptions are those of steps 2 to 5, which the exhaustive test checks
 //   for every argument of the main path.
 //
@@ -81,7 +81,7 @@ namespace {
 constexpr uint64_t exp2f_low29 = (uint64_t{1} << 29) - 1;
 constexpr uint64_t exp2f_half29 = uint64_t{1} << 28;
 
-inline double fused(double a, double b, double c) { return __builtin_fma(a, b, c); }
+inline double fast_fused(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
 // y' for x on the main path: the reduction of the exact steps (t, m/16 and
 // z exact, B the table entry times 2^k), then y' = B + (B z) Q(z) with
@@ -92,9 +92,9 @@ inline double fast_unrounded(float x) {
     const double b = r.s, z = r.z;
     const double a = b * z;
     const double z2 = z * z;
-    const double q = fused(fused(static_cast<double>(exp2f_c4), z, static_cast<double>(exp2f_c3)), z2,
-                           fused(static_cast<double>(exp2f_c2), z, static_cast<double>(exp2f_c1)));
-    return fused(a, q, b);
+    const double q = fast_fused(fast_fused(static_cast<double>(exp2f_c4), z, static_cast<double>(exp2f_c3)), z2,
+                                fast_fused(static_cast<double>(exp2f_c2), z, static_cast<double>(exp2f_c1)));
+    return fast_fused(a, q, b);
 }
 
 // The rounding test: whether y' is far enough from every rounding

@@ -11,30 +11,25 @@
 
 #include "check.h"
 
-/* Each name with the value its definition here adds to the argument. */
-// clang-format off
-#define OWN_NAMES(X) \
-    X(exp2f_local, 1) \
-    X(exp2f_exact, 2) \
-    X(exp2f_fast, 3) \
-    X(exp2f_fast_small, 4) \
-    X(exp2f_fast_avx512, 5) \
-    X(exp2f_resolve, 6) \
-    X(exp2f_array_avx2, 7) \
-    X(exp2f_array_avx512, 8) \
-    X(exp2f_array_sse2, 9) \
-    X(exp2f_array_portable, 10) \
-    X(exp2f_array_exact_lanes, 11) \
-    X(exp2f_array_variant, 12) \
-    X(exp2f_array_have_avx512, 13) \
-    X(exp2f_array_avx2_fma, 14) \
-    X(exp2f_array_neon, 15)
-// clang-format on
+/* Each name with the value its definition here adds to the argument, the
+ * line of its row in exp2f_variants.h (distinct for each): the entries of
+ * the rows for this target and the library's other internal names.  The
+ * rows are included once with X defined as DEFINE, once as CALL. */
+#include "exp2f_config.h"
+#define OWN_core(name)
+#define OWN_scalar(name) X(exp2f_##name, __LINE__)
+#define OWN_batch(name) X(exp2f_##name, __LINE__)
+#define OWN_lanes(name) X(exp2f_##name, __LINE__)
+#define OWN_ROW(name, kind, arch) EXP2F_ON_##arch(OWN_##kind(name))
 
 #define DEFINE(name, k)  \
     float name(float x); \
     float name(float x) { return x + (float)(k); }
-OWN_NAMES(DEFINE)
+#define X DEFINE
+#define EXP2F_VARIANT(name, kind, arch, file, options, lanes, fuses) OWN_ROW(name, kind, arch)
+#define EXP2F_INTERNAL(name) X(name, __LINE__)
+#include "exp2f_variants.h"
+#undef X
 
 static unsigned long bits(float y) {
     unsigned int u;
@@ -47,12 +42,18 @@ int main(void) {
     volatile float zero = 0.0f;
     int ok = 1;
     float x[1], y[1];
+    int names = 0;
 #define CALL(name, k)                                             \
+    ++names;                                                      \
     if (name(zero) != (float)(k)) {                               \
         printf("%s: not this program's own definition\n", #name); \
         ok = 0;                                                   \
     }
-    OWN_NAMES(CALL)
+#define X CALL
+#define EXP2F_VARIANT(name, kind, arch, file, options, lanes, fuses) OWN_ROW(name, kind, arch)
+#define EXP2F_INTERNAL(name) X(name, __LINE__)
+#include "exp2f_variants.h"
+#undef X
     if (bits(exp2f(v)) != CONSUMER_LIBRARY_BITS) {
         printf("exp2f: 0x%08lx, not this library's 0x%08lx\n", bits(exp2f(v)), (unsigned long)CONSUMER_LIBRARY_BITS);
         ok = 0;
@@ -63,6 +64,6 @@ int main(void) {
         printf("exp2f_array: 0x%08lx, not this library's 0x%08lx\n", bits(y[0]), (unsigned long)CONSUMER_LIBRARY_BITS);
         ok = 0;
     }
-    if (ok) printf("15 names of its own, and this library's exp2f and exp2f_array\n");
+    if (ok) printf("%d names of its own, and this library's exp2f and exp2f_array\n", names);
     return ok ? 0 : 1;
 }
