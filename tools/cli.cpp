@@ -52,7 +52,12 @@ int parse(const Command& c, int argc, char** argv) {
         if (option_like && (builtin || o)) {
             const bool takes_value = o && o->value_name;
             if (!takes_value && eq != std::string_view::npos) return usage_error(c.name, name + " takes no value");
-            if (name == "--version") return write_stdout(c.name, "exp2f " EXP2F_VERSION "\nLicense: MIT <https://spdx.org/licenses/MIT.html>\n", "the version") ? 0 : 1;
+            if (name == "--version")
+                return write_stdout(c.name,
+                                    "exp2f " EXP2F_VERSION "\nLicense: MIT <https://spdx.org/licenses/MIT.html>\n",
+                                    "the version")
+                           ? 0
+                           : 1;
             if (builtin) return write_stdout(c.name, c.help, "the help") ? 0 : 1;
             if (!takes_value) {
                 o->set(nullptr);  // a flag

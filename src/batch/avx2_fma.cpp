@@ -350,8 +350,7 @@ struct Kernel {
     static constexpr std::size_t lanes = step;
     using context = Table16;
     static Table16 load() { return load_table16(); }
-    __attribute__((always_inline)) static std::size_t block(float* y, const float* x, std::size_t n,
-                                                            const Table16& T) {
+    __attribute__((always_inline)) static std::size_t block(float* y, const float* x, std::size_t n, const Table16& T) {
         return common_steps(y, x, n, T);
     }
     static bool needs_other(const float* x) { return avx2_fma::needs_other(x); }
