@@ -63,6 +63,9 @@ EXP2F_PRETEND_INLINE bool answer(Answer a, bool really) {
 
 }  // namespace exp2f_pretend
 
+// The probe's own built-ins, replaced in the test builds alone.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #define __builtin_cpu_supports(feature) \
     ::exp2f_pretend::answer(::exp2f_pretend::of(feature), __builtin_cpu_supports(feature))
 #define __builtin_cpu_is(vendor) ::exp2f_pretend::answer(::exp2f_pretend::of(vendor), __builtin_cpu_is(vendor))
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

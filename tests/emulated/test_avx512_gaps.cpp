@@ -109,6 +109,7 @@ TEST(Avx512Gaps, ReduceSsMatchesVreducess) {
                 const unsigned got_flags = flags_of(mode, [&] {
                     _mm_storeu_ps(got, exp2f_emulated::mm_reduce_ss(_mm_loadu_ps(a), _mm_loadu_ps(b), imm));
                 });
+                // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c): the bits are compared, NaN payloads and zero signs included
                 if (std::memcmp(want, got, sizeof want) != 0 || want_flags != got_flags)
                     report(
                         "vreducess imm 0x%02x, MXCSR 0x%04x, x = 0x%08x (%a): 0x%08x flags 0x%02x, the "
@@ -135,6 +136,7 @@ TEST(Avx512Gaps, AddRoundSsMatchesVaddssWithEmbeddedRounding) {
                     const unsigned got_flags = flags_of(mode, [&] {
                         _mm_storeu_ps(got, exp2f_emulated::mm_add_round_ss(_mm_loadu_ps(a), _mm_loadu_ps(b), imm));
                     });
+                    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c): the bits are compared, NaN payloads and zero signs included
                     if (std::memcmp(want, got, sizeof want) != 0 || want_flags != got_flags)
                         report(
                             "vaddss imm 0x%02x, MXCSR 0x%04x, 0x%08x + 0x%08x: 0x%08x flags 0x%02x, the "

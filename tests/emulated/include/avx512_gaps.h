@@ -160,9 +160,13 @@ inline __m128 mm_reduce_ss(__m128 a, __m128 b, int imm) {
 
 }  // namespace exp2f_emulated
 
+// The intrinsics' own names, as the kernels call them: a test-side stand-in
+// for what SIMDe lacks.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #define _mm512_cvtpd_ps(a) ::exp2f_emulated::mm512_cvtpd_ps(a)
 #define _mm512_cvtps_pd(a) ::exp2f_emulated::mm512_cvtps_pd(a)
 #define _mm512_zextsi128_si512(a) ::exp2f_emulated::mm512_zextsi128_si512(a)
 #define _mm512_undefined_pd() ::exp2f_emulated::mm512_undefined_pd()
 #define _mm_add_round_ss(a, b, rounding) ::exp2f_emulated::mm_add_round_ss(a, b, rounding)
 #define _mm_reduce_ss(a, b, imm) ::exp2f_emulated::mm_reduce_ss(a, b, imm)
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
