@@ -104,7 +104,7 @@ TEST(Avx512Gaps, ReduceSsMatchesVreducess) {
             const int imm = avx512_native::reduce_immediates[k];
             for (float x : xs) {
                 const float a[4] = {7.0f, 1.0f, -2.0f, 3.5f}, b[4] = {x, 5.0f, 6.0f, 8.0f};
-                float want[4], got[4];
+                float want[4] = {}, got[4] = {};
                 const unsigned want_flags = flags_of(mode, [&] { avx512_native::reduce_ss(k, want, a, b); });
                 const unsigned got_flags = flags_of(mode, [&] {
                     _mm_storeu_ps(got, exp2f_emulated::mm_reduce_ss(_mm_loadu_ps(a), _mm_loadu_ps(b), imm));
@@ -131,7 +131,7 @@ TEST(Avx512Gaps, AddRoundSsMatchesVaddssWithEmbeddedRounding) {
             for (float x : xs)
                 for (float y : xs) {
                     const float a[4] = {x, 1.0f, -2.0f, 3.5f}, b[4] = {y, 5.0f, 6.0f, 8.0f};
-                    float want[4], got[4];
+                    float want[4] = {}, got[4] = {};
                     const unsigned want_flags = flags_of(mode, [&] { avx512_native::add_round_ss(k, want, a, b); });
                     const unsigned got_flags = flags_of(mode, [&] {
                         _mm_storeu_ps(got, exp2f_emulated::mm_add_round_ss(_mm_loadu_ps(a), _mm_loadu_ps(b), imm));
