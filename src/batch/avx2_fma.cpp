@@ -271,6 +271,7 @@ struct Block {
 
 // Pass 1: step 1 on the steps before the first of at most most (x's first
 // step known clean) that needs the other steps; returns their count.
+// cppcheck-suppress constParameter ; the block is written through the stores' pointers
 __attribute__((always_inline)) inline std::size_t pass1(Block& b, const float* x, std::size_t most, const Table16& T) {
     std::size_t steps = 0;
     for (; steps < most && (steps == 0 || !needs_other(x + step * steps)); ++steps) {
@@ -288,6 +289,7 @@ __attribute__((always_inline)) inline std::size_t pass1(Block& b, const float* x
 }
 
 // Pass 2: step 2 and the narrowing.
+// cppcheck-suppress constParameter ; the block is written through the stores' pointers
 __attribute__((always_inline)) inline void pass2(Block& b, float* y, std::size_t steps) {
     for (std::size_t k = 0; k < step * steps; k += step) EXP2F_UNROLL for (std::size_t v = 0; v < vectors; ++v) {
             const __m256d z = _mm256_cvtps_pd(_mm_load_ps(b.z + k + 4 * v));  // exact
@@ -313,9 +315,12 @@ __attribute__((always_inline)) inline void pass3(const Block& b, float* y, std::
     for (std::size_t k = 0; k < step * steps; k += step)
         EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) near =
             _mm256_or_si256(near, near_boundary(_mm256_load_pd(b.B + k + 8 * g), _mm256_load_pd(b.B + k + 8 * g + 4)));
-    if (any_sign(near)) [[unlikely]]
-        for (std::size_t k = 0; k < step * steps; k += step)
-            if (const unsigned flagged = flags(b.B + k)) exp2f_array_exact_lanes(y + k, b.x + k, flagged);
+    if (any_sign(near)) [[unlikely]] {
+        for (std::size_t k = 0; k < step * steps; k += step) {
+            const unsigned flagged = flags(b.B + k);
+            if (flagged != 0) exp2f_array_exact_lanes(y + k, b.x + k, flagged);
+        }
+    }
 }
 
 // One block from x and y; returns the arguments done: the steps before the
