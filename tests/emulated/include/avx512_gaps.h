@@ -163,6 +163,14 @@ inline __m128 mm_reduce_ss(__m128 a, __m128 b, int imm) {
 // The intrinsics' own names, as the kernels call them: a test-side stand-in
 // for what SIMDe lacks.
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// (The compilers' headers define some of them as macros whatever the target
+// options, for their immediate operands: those are replaced.)
+#undef _mm512_cvtpd_ps
+#undef _mm512_cvtps_pd
+#undef _mm512_zextsi128_si512
+#undef _mm512_undefined_pd
+#undef _mm_add_round_ss
+#undef _mm_reduce_ss
 #define _mm512_cvtpd_ps(a) ::exp2f_emulated::mm512_cvtpd_ps(a)
 #define _mm512_cvtps_pd(a) ::exp2f_emulated::mm512_cvtps_pd(a)
 #define _mm512_zextsi128_si512(a) ::exp2f_emulated::mm512_zextsi128_si512(a)
