@@ -34,6 +34,13 @@ set_target_properties(exp2f_shared PROPERTIES
     SOVERSION ${PROJECT_VERSION_MAJOR})
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
   target_link_options(exp2f_shared PRIVATE LINKER:--exclude-libs,ALL LINKER:--as-needed LINKER:-z,defs)
+  # Exactly the API in the dynamic symbol table, unversioned: the inline
+  # functions of the C++ library that an unoptimised build keeps out of line
+  # (namespace std, which libstdc++ declares with default visibility) would
+  # otherwise be exported beside it.
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/exp2f.map CONTENT "{\n  global: exp2f; exp2f_array;\n  local: *;\n};\n")
+  target_link_options(exp2f_shared PRIVATE LINKER:--version-script=${PROJECT_BINARY_DIR}/exp2f.map)
+  set_property(TARGET exp2f_shared APPEND PROPERTY LINK_DEPENDS ${PROJECT_BINARY_DIR}/exp2f.map)
   # The compiler drivers link start-up code that sets flush-to-zero and
   # denormals-are-zero for the whole process (crtfastmath.o) when the link
   # line holds -ffast-math, -funsafe-math-optimizations or -Ofast, as a
