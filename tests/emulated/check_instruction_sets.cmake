@@ -89,7 +89,12 @@ foreach(row IN LISTS rows)
   if(options MATCHES " -mavx512f ")
     string(REGEX MATCHALL "[^\n]*\t${prefixes}62 [^\n]*" evex_lines "${code}")
     foreach(line IN LISTS evex_lines)
-      if(NOT line MATCHES "zmm" AND NOT line MATCHES "${scalar_forms}")
+      # 512 bits wide by its EVEX prefix (L'L = 10, bits 6-5 of its fourth
+      # byte, which also holds the rounding of the forms with embedded
+      # rounding, 512-bit or scalar alone): AVX-512F, such as vcvtpd2ps
+      # from a 512-bit memory operand into a ymm register.
+      if(NOT line MATCHES "zmm" AND NOT line MATCHES "${scalar_forms}"
+         AND NOT line MATCHES "\t${prefixes}62 [0-9a-f][0-9a-f] [0-9a-f][0-9a-f] [45cd][0-9a-f] ")
         string(APPEND bad "  ${member}.o (${name}): AVX-512VL: ${line}\n")
         break()
       endif()
