@@ -15,6 +15,11 @@
 //       static Context load();               // what it keeps in registers
 //       // y[i] for x[i], i < lanes; bit i set where its test decides.
 //       static std::uint32_t evaluate(const float* x, double* y, const Context& c);
+//       // Optional: the test's definition on one lane's y, true where it
+//       // leaves the rounding to the exact steps; then every lane's
+//       // decision must be that (a test that reads another lane's y, or
+//       // drops a lane, decides wrong where no result need show it).
+//       static bool leaves(double y);
 //   };
 #pragma once
 
@@ -44,7 +49,7 @@ inline constexpr Range main_path{exp2f_tiny + 1, 0x43000000, 0x43160000};
 inline constexpr Range normal_results{exp2f_tiny + 1, exp2f_normal_limit + 1, exp2f_normal_limit + 1};
 
 struct Report {
-    std::uint32_t undecided = 0, beyond = 0, wrong = 0;
+    std::uint32_t undecided = 0, beyond = 0, wrong = 0, misjudged = 0;
     double largest = 0;
     std::uint32_t largest_at = 0;
 };
@@ -60,7 +65,7 @@ Report sweep(double bound, std::uint32_t stride = 1) {
     constexpr Range range = Stage::range;
     constexpr std::uint32_t size = exp2f_sweep::chunk_size;
     constexpr std::uint32_t chunks = (range.negative_end - range.first + size - 1) / size;
-    std::atomic<std::uint32_t> undecided{0}, beyond{0}, wrong{0};
+    std::atomic<std::uint32_t> undecided{0}, beyond{0}, wrong{0}, misjudged{0};
     std::mutex m;
     Report total;
     exp2f_sweep::for_each_chunk(0, 2 * chunks, exp2f_sweep::default_threads(), [&](unsigned c) {
@@ -70,7 +75,7 @@ Report sweep(double bound, std::uint32_t stride = 1) {
         const std::uint32_t sign = c < chunks ? 0 : 0x80000000, limit = sign ? range.negative_end : range.positive_end;
         const std::uint32_t lo = range.first + (c % chunks) * size;
         const std::uint32_t hi = lo + size < limit ? lo + size : limit;
-        std::uint32_t n_undecided = 0, n_beyond = 0, n_wrong = 0, at = 0;
+        std::uint32_t n_undecided = 0, n_beyond = 0, n_wrong = 0, n_misjudged = 0, at = 0;
         double most = 0;
         for (std::uint32_t p = lo; p < hi; p += Stage::lanes * stride) {
             float x[Stage::lanes];
@@ -84,6 +89,14 @@ Report sweep(double bound, std::uint32_t stride = 1) {
                 const double ulps = std::fabs(y[i] - r) / std::ldexp(1.0, std::ilogb(y[i]) - 52);
                 if (ulps > most) most = ulps, at = ix;
                 if (ulps >= bound) ++n_beyond;
+                if constexpr (requires { Stage::leaves(0.0); }) {
+                    if (Stage::leaves(y[i]) == static_cast<bool>(decided >> i & 1)) {
+                        if (n_misjudged++ == 0)
+                            std::printf("x = 0x%08x (%a): y = %a, the test %s\n", ix, static_cast<double>(x[i]), y[i],
+                                        decided >> i & 1 ? "decides, its definition does not"
+                                                         : "leaves it, its definition decides");
+                    }
+                }
                 if (!(decided >> i & 1))
                     ++n_undecided;
                 else if (std::bit_cast<std::uint32_t>(narrowed(ix, y[i])) !=
@@ -94,10 +107,11 @@ Report sweep(double bound, std::uint32_t stride = 1) {
         undecided += n_undecided;
         beyond += n_beyond;
         wrong += n_wrong;
+        misjudged += n_misjudged;
         const std::lock_guard<std::mutex> lock(m);
         if (most > total.largest) total.largest = most, total.largest_at = at;
     });
-    total.undecided = undecided, total.beyond = beyond, total.wrong = wrong;
+    total.undecided = undecided, total.beyond = beyond, total.wrong = wrong, total.misjudged = misjudged;
     return total;
 }
 
@@ -110,6 +124,7 @@ inline void check(const Report& s, double bound, bool print) {
             s.undecided, s.largest, s.largest_at);
     EXPECT_EQ(s.beyond, 0u) << "differences of " << bound << " ulp or more: the error bound does not hold";
     EXPECT_EQ(s.wrong, 0u) << "decided roundings that differ from the exact steps'";
+    EXPECT_EQ(s.misjudged, 0u) << "lanes whose rounding test differs from its definition on their own y";
 }
 
 }  // namespace exp2f_stage

@@ -82,6 +82,12 @@ struct Stage {
         }
         return ~near;
     }
+    // Within the window of a midpoint: the low 29 bits of y within window
+    // below or window - 1 above 2^28 (every result here is normal).
+    static bool leaves(double y) {
+        const std::uint64_t low = std::bit_cast<std::uint64_t>(y) & 0x1FFFFFFF;
+        return ((low + exp2f_fast_window - (1u << 28)) & 0x1FFFFFFF) < 2 * exp2f_fast_window;
+    }
 };
 
 // The values the kernel's proof is about, bit for bit, on every argument of
@@ -151,6 +157,13 @@ struct Stage {
         _mm512_storeu_pd(y, y0);
         _mm512_storeu_pd(y + 8, y1);
         return avx512::clear_of_boundary(0xFFFF, avx512::tested(y0), avx512::tested(y1));
+    }
+    // Within the window of a midpoint: the low 29 bits of y (of y + 2^-126
+    // below 2^-126) within window below or window - 1 above 2^28.
+    static bool leaves(double y) {
+        const double t = y < 0x1p-126 ? y + 0x1p-126 : y;
+        const std::uint64_t low = std::bit_cast<std::uint64_t>(t) & 0x1FFFFFFF;
+        return ((low + exp2f_fast_window - (1u << 28)) & 0x1FFFFFFF) < 2 * exp2f_fast_window;
     }
 };
 #elif EXP2F_STAGE_IS(array_neon)
