@@ -21,7 +21,8 @@
 //   URL against the committed sample digests (browser/checks.mjs).
 // npm is found on PATH or named by NPM; npm's cache is npm_config_cache, or
 // WORKDIR/.npm-cache.  Prints one line per check; exits 1 if any fails, 2
-// on bad arguments, 77 (skipped) on a Node older than Vite needs.
+// on bad arguments, 77 (skipped) on a Node older than Vite needs or without
+// the npm registry.
 import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import http from "node:http";
@@ -86,6 +87,13 @@ copyFileSync(tarball, path.join(work, path.basename(tarball)));
 
 const npm = process.env.NPM || "npm";
 const ci = run(npm, ["ci", "--no-audit", "--no-fund", "--ignore-scripts"]);
+// Without the registry (and without the packages in npm's cache) the test
+// cannot run here: skipped, with npm's reason.
+const offline = /\b(ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ECONNRESET|ETIMEDOUT|ENETUNREACH|EHOSTUNREACH)\b/;
+if (!ci.ok && offline.test(ci.out)) {
+    console.log(`skipped: the npm registry cannot be reached (${ci.out.match(offline)[1]}); the bundlers come from it`);
+    process.exit(77);
+}
 if (!check(ci.ok, `npm ci (webpack, Vite, esbuild, Rollup, TypeScript from bundlers/package-lock.json)${ci.ok ? "" : ": " + ci.out}`)) finish();
 const install = run(npm, ["install", "--no-save", "--offline", "--no-audit", "--no-fund", "--ignore-scripts", `./${path.basename(tarball)}`]);
 if (!check(install.ok, `npm install ./${path.basename(tarball)}${install.ok ? "" : ": " + install.out}`)) finish();
