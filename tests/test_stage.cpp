@@ -45,6 +45,15 @@
 
 namespace {
 
+// The batch kernels' rounding test by its definition, on one lane's y:
+// within the window of a midpoint, the low 29 bits of y (of y + 2^-126
+// below 2^-126) within window below or window - 1 above 2^28.
+[[maybe_unused]] bool batch_leaves(double y) {
+    const double t = y < 0x1p-126 ? y + 0x1p-126 : y;
+    const std::uint64_t low = std::bit_cast<std::uint64_t>(t) & 0x1FFFFFFF;
+    return ((low + exp2f_fast_window - (1u << 28)) & 0x1FFFFFFF) < 2 * exp2f_fast_window;
+}
+
 #if EXP2F_STAGE_IS(fast) || EXP2F_STAGE_IS(fast_avx512)
 // The scalar fast evaluation (scalar/fast_steps.h, either reduction), with
 // the test of its result range: below 2^-126 (x < -126) or normal.
@@ -82,12 +91,7 @@ struct Stage {
         }
         return ~near;
     }
-    // Within the window of a midpoint: the low 29 bits of y within window
-    // below or window - 1 above 2^28 (every result here is normal).
-    static bool leaves(double y) {
-        const std::uint64_t low = std::bit_cast<std::uint64_t>(y) & 0x1FFFFFFF;
-        return ((low + exp2f_fast_window - (1u << 28)) & 0x1FFFFFFF) < 2 * exp2f_fast_window;
-    }
+    static bool leaves(double y) { return batch_leaves(y); }  // every result here is normal
 };
 
 // The values the kernel's proof is about, bit for bit, on every argument of
@@ -158,13 +162,7 @@ struct Stage {
         _mm512_storeu_pd(y + 8, y1);
         return avx512::clear_of_boundary(0xFFFF, avx512::tested(y0), avx512::tested(y1));
     }
-    // Within the window of a midpoint: the low 29 bits of y (of y + 2^-126
-    // below 2^-126) within window below or window - 1 above 2^28.
-    static bool leaves(double y) {
-        const double t = y < 0x1p-126 ? y + 0x1p-126 : y;
-        const std::uint64_t low = std::bit_cast<std::uint64_t>(t) & 0x1FFFFFFF;
-        return ((low + exp2f_fast_window - (1u << 28)) & 0x1FFFFFFF) < 2 * exp2f_fast_window;
-    }
+    static bool leaves(double y) { return batch_leaves(y); }
 };
 #elif EXP2F_STAGE_IS(array_neon)
 // Four lanes as the kernel evaluates them, the test on y + 2^-126 for
