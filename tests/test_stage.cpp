@@ -68,40 +68,30 @@ struct Stage {
     }
 };
 #elif EXP2F_STAGE_IS(array_avx2_fma)
-// The common step's evaluation, sixteen lanes, |x| <= 126 alone: z as
-// binary32, widened as pass 2 loads it.
+// The common step's evaluation, sixteen lanes, |x| <= 126 alone, as pass 2
+// evaluates it from what pass 1 stores.
 struct Stage {
     static constexpr unsigned lanes = 16;
     static constexpr exp2f_stage::Range range = exp2f_stage::normal_results;
-    static avx2_fma::Table16 load() { return avx2_fma::load_table16(); }
-    static std::uint32_t evaluate(const float* x, double* y, const avx2_fma::Table16& T) {
-        __m256 z32[groups];
-        __m256d B[vectors];
-        avx2_fma::reduce(x, T, z32, B);
-        unsigned near = 0;
-        for (std::size_t g = 0; g < groups; ++g) {
-            const __m256d z0 = _mm256_cvtps_pd(_mm256_castps256_ps128(z32[g]));
-            const __m256d z1 = _mm256_cvtps_pd(_mm256_extractf128_ps(z32[g], 1));
-            const __m256d y0 = avx2_fma::fast(B[2 * g], z0), y1 = avx2_fma::fast(B[2 * g + 1], z1);
-            _mm256_storeu_pd(y + 8 * g, y0);
-            _mm256_storeu_pd(y + 8 * g + 4, y1);
-            const __m256i w = avx2_fma::near_boundary(y0, y1);
-            near |= avx2_fma::argument_order(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(w))))
-                    << (8 * g);
-        }
-        return ~near;
+    static int load() { return 0; }
+    static std::uint32_t evaluate(const float* x, double* y, int) {
+        avx2_fma::Block b;
+        avx2_fma::reduce(x, b.z, b.index);
+        __m256d r[vectors];
+        avx2_fma::evaluate(b, 0, r);
+        for (std::size_t v = 0; v < vectors; ++v) _mm256_storeu_pd(y + 4 * v, r[v]);
+        return ~avx2_fma::flags(r) & 0xFFFF;
     }
     static bool leaves(double y) { return batch_leaves(y); }  // every result here is normal
 };
 
 // The values the kernel's proof is about, bit for bit, on every argument of
-// the common step: z is exp2f's, and the entry B, for m = 16 K + 8 b + r,
-// is F[r] 2^K (exact) times root2 if b, rounded once.  A wrong table word
-// can stay within the bound and be caught by nothing else.
+// the common step: z is exp2f's, and the entry B is exp2f's s * 2^k,
+// exp2f_table[j + 8] * 2^k for m = 16 k + j, j in [-8, 7].  A wrong table
+// word can stay within the bound and be caught by nothing else.
 double proof_entry(float x) {
     const std::int32_t m = static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(x + exp2f_shift) - 0x49400000u);
-    const double scaled = std::ldexp(exp2f_table[(m & 7) + 8], m >> 4);
-    return m & 8 ? scaled * avx2_fma::root2 : scaled;
+    return std::ldexp(exp2f_table[(m + 8) & 15], (m + 8) >> 4);
 }
 
 TEST(FastStageEntry, array_avx2_fma) {
@@ -114,29 +104,26 @@ TEST(FastStageEntry, array_avx2_fma) {
     exp2f_sweep::for_each_chunk(0, 2 * chunks, exp2f_sweep::default_threads(), [&](unsigned c) {
         // cppcheck-suppress unusedVariable ; a scope guard: its constructor and destructor do the work
         const exp2f_fpmode::DefaultMode mode;
-        const avx2_fma::Table16 T = avx2_fma::load_table16();
         const std::uint32_t sign = c < chunks ? 0 : 0x80000000;
         const std::uint32_t lo = range.first + (c % chunks) * size;
         const std::uint32_t hi = lo + size < range.positive_end ? lo + size : range.positive_end;
         std::uint32_t n_wrong = 0;
+        avx2_fma::Block b;
         for (std::uint32_t p = lo; p < hi; p += 16) {
-            alignas(32) float x[16], zs[16];
+            alignas(32) float x[16];
             alignas(32) double Bs[16];
             for (std::uint32_t i = 0; i < 16; ++i) x[i] = std::bit_cast<float>((p + i < hi ? p + i : p) | sign);
-            __m256 z32[groups];
-            __m256d B[vectors];
-            avx2_fma::reduce(x, T, z32, B);
-            for (std::size_t g = 0; g < groups; ++g) _mm256_store_ps(zs + 8 * g, z32[g]);
-            for (std::size_t v = 0; v < vectors; ++v) _mm256_store_pd(Bs + 4 * v, B[v]);
+            avx2_fma::reduce(x, b.z, b.index);
+            for (std::size_t v = 0; v < vectors; ++v) _mm256_store_pd(Bs + 4 * v, avx2_fma::entries4(b.index + 4 * v));
             for (std::uint32_t i = 0; i < 16; ++i) {
                 const float t = x[i] + exp2f_shift;
                 if (std::bit_cast<std::uint64_t>(Bs[i]) == std::bit_cast<std::uint64_t>(proof_entry(x[i])) &&
-                    std::bit_cast<std::uint32_t>(zs[i]) == std::bit_cast<std::uint32_t>(x[i] - (t - exp2f_shift)))
+                    std::bit_cast<std::uint32_t>(b.z[i]) == std::bit_cast<std::uint32_t>(x[i] - (t - exp2f_shift)))
                     continue;
                 ++n_wrong;
                 if (shown.fetch_add(1) < 5)
                     std::printf("x = 0x%08x (%a): B = %a (want %a), z = %a\n", std::bit_cast<std::uint32_t>(x[i]),
-                                static_cast<double>(x[i]), Bs[i], proof_entry(x[i]), static_cast<double>(zs[i]));
+                                static_cast<double>(x[i]), Bs[i], proof_entry(x[i]), static_cast<double>(b.z[i]));
             }
         }
         wrong += n_wrong;

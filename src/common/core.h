@@ -63,7 +63,7 @@ namespace {
 [[maybe_unused]] constexpr double exp2f_bound_fast = 3.2;
 [[maybe_unused]] constexpr double exp2f_bound_fast_avx512 = exp2f_bound_fast;
 [[maybe_unused]] constexpr double exp2f_bound_array_avx512 = 3.2;
-[[maybe_unused]] constexpr double exp2f_bound_array_avx2_fma = 4.6;
+[[maybe_unused]] constexpr double exp2f_bound_array_avx2_fma = 3.2;
 [[maybe_unused]] constexpr double exp2f_bound_array_neon = 6.4;
 static_assert(exp2f_bound_fast < exp2f_fast_window - 1 && exp2f_bound_array_avx512 < exp2f_fast_window - 1 &&
                   exp2f_bound_array_avx2_fma < exp2f_fast_window - 1 && exp2f_bound_array_neon < exp2f_fast_window - 1,
