@@ -24,14 +24,17 @@
 // exp2f's answers written into the special lanes.)  The last 1 to 15
 // arguments go there too.
 //
-// The common step, over blocks of up to 32 steps whose arguments all lie
-// in [-126, 126], in two passes over the block (step 1; steps 2 to 4),
-// each a short chain of dependences repeated over independent steps:
+// The common step, over blocks of up to 32 steps, in two passes over the
+// block (step 1; steps 2 to 4), each a short chain of dependences
+// repeated over independent steps.  A block's first step is one that the
+// test above found clean; each later one joins it if its m all lie in
+// [-2015, 2016] (-125.97 < x <= 126.03), where every result is normal and
+// has its entry, a test on the indices that step 1 forms anyway:
 //   1. Reduce as exp2f does, in binary32, eight lanes per vector:
 //      t = x + 1.5 * 2^19, z = x - (t - 1.5 * 2^19), exact, the pattern of
 //      t 0x49400000 + m; z is stored as binary32 and widened (exactly) as
-//      pass 2 loads it, and so is the index m + 2016 (|m| <= 2016 for
-//      |x| <= 126).
+//      pass 2 loads it, and so is the index m + 2015 (-1 to 4031: m may be
+//      -2016 in a block's first step).
 //   2. Look up B = s * 2^k, exp2f's scaled entry for this m, in a table
 //      of all 4033 of them (Entries below): four loads into one vector per
 //      four arguments, each at an address that the integer unit forms from
@@ -98,10 +101,10 @@
 //
 // Constants: c1 to c4, exp2f's coefficients, widened exactly; W = window,
 // in binary64 ulps of y, above the bound of 3.2 ulps with a wide margin;
-// 1.5 * 2^19 = exp2f_shift; 126 = exp2f_normal_limit, the largest |x| of
-// the common step, and 2016 = 16 * 126 the largest |m|; run_steps, the
-// steps handed to the exact steps at a time; block_steps, the steps of a
-// block.
+// 1.5 * 2^19 = exp2f_shift; 126 = exp2f_normal_limit, the bound on |x| of
+// a block's first step, and 2016 = 16 * 126 the largest |m|; run_steps,
+// the steps handed to the exact steps at a time; block_steps, the steps of
+// a block.
 #include <immintrin.h>
 
 #include <bit>
@@ -129,10 +132,12 @@ using exp2f_wide::c1, exp2f_wide::c2, exp2f_wide::c3, exp2f_wide::c4;  // common
 constexpr int window = static_cast<int>(exp2f_fast_window);
 
 // The largest |m| of the common step, 16 * 126, and the index of an m,
-// m + largest_m, which pass 1 forms from t's pattern 0x49400000 + m.
+// m + largest_m - 1, which pass 1 forms from t's pattern 0x49400000 + m:
+// from -1 to 4031 (the entry at index i is entries.e[i + 1]).
 constexpr int largest_m = 2016;
 static_assert(std::bit_cast<float>(exp2f_normal_limit) * 16 == largest_m, "m = 16 x for the largest x");
-constexpr std::uint32_t index_bias = 0x49400000u - largest_m;
+constexpr std::uint32_t index_bias = 0x49400000u - (largest_m - 1);
+constexpr std::uint32_t largest_index = 2 * largest_m - 1;
 
 // exp2f's scaled entry s * 2^k for every m of the common step, as its
 // pattern: exp2f_scaled_table[m & 15] + (pattern(t) << 48) modulo 2^64
@@ -152,19 +157,24 @@ alignas(64) constexpr Entries entries = [] {
     return t;
 }();
 
-// The entry of an index, as a value (the tests and the flagged lanes).
-inline double entry(std::uint32_t index) { return std::bit_cast<double>(entries.e[index]); }
-
-// Step 1 on sixteen arguments: z (binary32) and the index of m.
-__attribute__((always_inline)) inline void reduce(const float* x, float* z, std::uint32_t* index) {
+// Step 1 on sixteen arguments: z (binary32) and the index of m; returns
+// whether every index lies in [0, 4031], that is m in [-2015, 2016]
+// (-125.97 < x <= 126.03; t's pattern, and so the index, is far out of
+// range for every other argument, NaN and inf included).
+__attribute__((always_inline)) inline bool reduce(const float* x, float* z, std::int32_t* index) {
     const __m256 shift = _mm256_set1_ps(exp2f_shift);
+    __m256i i[groups];
     EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
         const __m256 xv = _mm256_loadu_ps(x + 8 * g);
         const __m256 t = _mm256_add_ps(xv, shift);
         _mm256_store_ps(z + 8 * g, _mm256_sub_ps(xv, _mm256_sub_ps(t, shift)));  // exact
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8 * g),
-                           _mm256_sub_epi32(_mm256_castps_si256(t), _mm256_set1_epi32(static_cast<int>(index_bias))));
+        i[g] = _mm256_sub_epi32(_mm256_castps_si256(t), _mm256_set1_epi32(static_cast<int>(index_bias)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8 * g), i[g]);
     }
+    static_assert(groups == 2, "two groups of eight per step");
+    const __m256i largest = _mm256_set1_epi32(static_cast<int>(largest_index));
+    const __m256i within = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_max_epu32(i[0], i[1]), largest), largest);
+    return _mm256_testc_si256(within, _mm256_set1_epi32(-1));
 }
 
 // The entries of four arguments, from their stored indices.  The empty
@@ -172,10 +182,10 @@ __attribute__((always_inline)) inline void reduce(const float* x, float* z, std:
 // addresses in general registers: a compiler could otherwise form a
 // gather, which costs as much as ten permutes on the processors measured
 // (docs/performance.md).
-__attribute__((always_inline)) inline __m256d entries4(const std::uint32_t* index) {
-    std::uint64_t i0 = index[0], i1 = index[1], i2 = index[2], i3 = index[3];
+__attribute__((always_inline)) inline __m256d entries4(const std::int32_t* index) {
+    std::int64_t i0 = index[0], i1 = index[1], i2 = index[2], i3 = index[3];
     __asm__("" : "+r"(i0), "+r"(i1), "+r"(i2), "+r"(i3));
-    const double* e = reinterpret_cast<const double*>(entries.e);
+    const double* e = reinterpret_cast<const double*>(entries.e + 1);
     const __m128d lo = _mm_loadh_pd(_mm_load_sd(e + i0), e + i1);
     const __m128d hi = _mm_loadh_pd(_mm_load_sd(e + i2), e + i3);
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1);
@@ -237,16 +247,18 @@ constexpr std::size_t block_steps = 32;
 
 struct Block {
     alignas(32) float z[block_steps * step];
-    alignas(32) std::uint32_t index[block_steps * step];
+    alignas(32) std::int32_t index[block_steps * step];
 };
 
-// Pass 1: step 1 on the steps before the first of at most most (x's first
-// step known clean) that needs the other steps; returns their count.
+// Pass 1: step 1 on the steps before the first of at most most whose
+// indices are not all in range; returns their count.  The first step,
+// which the caller has found clean (needs_other), is taken whatever its
+// indices: its m may be -2016 (-126 <= x <= -125.97), index -1.
 // cppcheck-suppress constParameter ; the block is written through the stores' pointers
 __attribute__((always_inline)) inline std::size_t pass1(Block& b, const float* x, std::size_t most) {
-    std::size_t steps = 0;
-    for (; steps < most && (steps == 0 || !needs_other(x + step * steps)); ++steps)
-        reduce(x + step * steps, b.z + step * steps, b.index + step * steps);
+    reduce(x, b.z, b.index);
+    std::size_t steps = 1;
+    while (steps < most && reduce(x + step * steps, b.z + step * steps, b.index + step * steps)) ++steps;
     return steps;
 }
 
@@ -271,7 +283,7 @@ __attribute__((always_inline)) inline void evaluate(const Block& b, std::size_t 
         alignas(32) float x[step];
         EXP2F_UNROLL for (std::size_t g = 0; g < groups; ++g) {
             const __m256i m = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b.index + k + 8 * g)),
-                                               _mm256_set1_epi32(largest_m));
+                                               _mm256_set1_epi32(largest_m - 1));
             const __m256 m16 = _mm256_mul_ps(_mm256_cvtepi32_ps(m), _mm256_set1_ps(0.0625f));  // exact
             _mm256_store_ps(x + 8 * g, _mm256_add_ps(m16, _mm256_load_ps(b.z + k + 8 * g)));  // exact
         }
