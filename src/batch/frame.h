@@ -73,12 +73,22 @@ concept takes_blocks = requires(float* y, const float* x, std::size_t n, const t
     { Kernel::block(y, x, n, c) } -> std::same_as<std::size_t>;
 };
 
+// The start of each kernel's loop on a 64-byte boundary on x86, where the
+// loops' speed moves with their offset from one (docs/performance.md,
+// "Code placement"): aligned, it is the same in every link of the
+// library, the consumer's included.
+#if defined(__x86_64__) || defined(__i386__)
+#define EXP2F_LOOP_ALIGNED gnu::aligned(64)
+#else
+#define EXP2F_LOOP_ALIGNED
+#endif
+
 // The arrays, in the mode that entry sets (kept out of line so that none
 // of its work is moved across the mode's change and restoration).  The
 // step is inlined into the loop, so that its constants and the table stay
 // in registers.
 template <class Kernel>
-[[gnu::noinline]] void loop(float* y, const float* x, std::size_t n) {
+[[gnu::noinline, EXP2F_LOOP_ALIGNED]] void loop(float* y, const float* x, std::size_t n) {
     constexpr std::size_t lanes = Kernel::lanes;
     const typename Kernel::context c = Kernel::load();
     std::size_t i = 0;
