@@ -49,7 +49,7 @@ int idx[16] __attribute__((aligned(64)));
                              : "+r"(n)                                                                          \
                              : "r"(buf), "r"(idx)                                                               \
                              : "xmm0", "xmm1", "xmm14", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", \
-                               "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "memory");                           \
+                               "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "rax", "memory");                           \
             t = now() - t;                                                                                      \
             if (t < best) best = t;                                                                             \
         }                                                                                                       \
@@ -91,6 +91,24 @@ int idx[16] __attribute__((aligned(64)));
    vmovdqa, which the renamer takes). */
 #define VPGATHERDQ(d) "vmovdqa %%ymm14,%%ymm13\n vpgatherdq %%ymm13,(%1,%%xmm0,8),%%ymm" #d "\n"
 #define VGATHERDPD(d) "vmovdqa %%ymm14,%%ymm13\n vgatherdpd %%ymm13,(%1,%%xmm0,8),%%ymm" #d "\n"
+
+/* Loads into vector registers that may take a unit beside the load, the
+   immediate blend, and the integer side: scalar loads and stores (all to
+   rax: each writes the whole register, so none waits for another) and the
+   moves from vector to general registers. */
+#define VPBLENDD(d) "vpblendd $0xCC,%%ymm0,%%ymm1,%%ymm" #d "\n"
+#define VPBROADCASTQ_MEM(d) "vpbroadcastq 8(%1),%%ymm" #d "\n"
+#define VMOVQ_LD(d) "vmovq 8(%1),%%xmm" #d "\n"
+#define VMOVHPD_MEM(d) "vmovhpd 8(%1),%%xmm0,%%xmm" #d "\n"
+#define VINSERT_MEM(d) "vinsertf128 $1,16(%1),%%ymm1,%%ymm" #d "\n"
+#define VCVTPD2PS_MEM(d) "vcvtpd2psy 32(%1),%%xmm" #d "\n"
+#define MOV_LD(d) "movq 8(%1),%%rax\n"
+#define MOV_ST(d) "movq %%rax,64(%1)\n"
+#define VMOVQ_GPR(d) "vmovq %%xmm0,%%rax\n"
+#define VPEXTRQ(d) "vpextrq $1,%%xmm0,%%rax\n"
+#define VMOVQ_FROM_GPR(d) "vmovq %%rax,%%xmm" #d "\n"
+#define VPINSRQ(d) "vpinsrq $1,%%rax,%%xmm0,%%xmm" #d "\n"
+#define VPUNPCKLQDQ(d) "vpunpcklqdq %%xmm0,%%xmm1,%%xmm" #d "\n"
 
 /* 512-bit forms (AVX-512F), where the processor has them. */
 #define ZADDPD(d) "vaddpd %%zmm0,%%zmm1,%%zmm" #d "\n"
@@ -174,6 +192,38 @@ int main(void) {
     MIX(VPSHUFB, VADDPD)
     MIX(VPSHUFB, VFMADD)
     MIX(VPSHUFB, VPERMD)
+    SINGLE(VPBLENDD)
+    SINGLE(VPBROADCASTQ_MEM)
+    SINGLE(VMOVQ_LD)
+    SINGLE(VMOVHPD_MEM)
+    SINGLE(VINSERT_MEM)
+    SINGLE(VCVTPD2PS_MEM)
+    SINGLE(MOV_LD)
+    SINGLE(MOV_ST)
+    SINGLE(VMOVQ_GPR)
+    SINGLE(VPEXTRQ)
+    SINGLE(VMOVQ_FROM_GPR)
+    SINGLE(VPINSRQ)
+    SINGLE(VPUNPCKLQDQ)
+    MIX(VMOVQ_FROM_GPR, VFMADD)
+    MIX(VMOVQ_FROM_GPR, VADDPD)
+    MIX(VMOVQ_FROM_GPR, VMOVUPS_LD)
+    MIX(VPINSRQ, VFMADD)
+    MIX(MOV_LD, MOV_ST)
+    MIX(MOV_LD, VMOVUPS_LD)
+    MIX(MOV_ST, VMOVUPS_ST)
+    MIX(VMOVUPS_LD, VMOVUPS_ST)
+    MIX(VPBROADCASTQ_MEM, MOV_LD)
+    MIX(VPBLENDD, VFMADD)
+    MIX(VPBLENDD, VADDPD)
+    MIX(VPBLENDD, VPERMD)
+    MIX(VCVTPD2PS_MEM, VFMADD)
+    MIX(VCVTPD2PS_MEM, VADDPD)
+    MIX(VMOVHPD_MEM, VFMADD)
+    MIX(VMOVHPD_MEM, VADDPD)
+    MIX(VMOVHPD_MEM, VPERMD)
+    MIX(VMOVQ_GPR, VFMADD)
+    MIX(VMOVQ_GPR, VADDPD)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f")) {
         SINGLE(ZADDPD)

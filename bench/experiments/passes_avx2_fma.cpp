@@ -3,9 +3,10 @@
 // passes_avx2_fma.cpp - exp2f_array_avx2_fma's common step pass by pass, in
 // cycles per 16 arguments: the kernel's own code (its source included
 // here), each pass timed alone over 4096 arguments uniform in [-1, 1] (8
-// blocks of 512; pass 1 includes the range test), beside the whole kernel
-// and glibc's 8-lane exp2f; the fastest of 2000 calls of each, made in
-// turn.  The clock is timed in the same program from a chain of dependent
+// blocks of 512; pass 1 includes the range test, pass 2 the rounding
+// test), and pass 2 without its entries' loads (B = 1) and without its
+// evaluation (B + z in its place), beside the whole kernel and glibc's
+// 8-lane exp2f; the fastest of 2000 calls of each, made in turn.  The clock is timed in the same program from a chain of dependent
 // integer additions (the virtual machine has no cycle counter).  Not built
 // by the project; from the top of the tree, after building build/default:
 //   g++-12 -O3 -std=c++20 -mavx2 -mfma -mno-avx512f -DEXP2F_X86_KERNELS=1 -Iinclude -Isrc \
@@ -17,6 +18,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -37,19 +39,79 @@ double ghz() {
 constexpr std::size_t count = 4096, per_block = avx2_fma::block_steps * step, blocks = count / per_block;
 avx2_fma::Block buf[blocks];
 
-// Each pass alone over the blocks, on the buffers that the passes before
-// it filled (pass 1 then holds B, which pass 2 overwrites with y: pass 2
-// is timed on the same values each time, since z and B change nothing of
-// its time).
+// Each pass alone over the blocks, on the buffers that pass 1 filled.
 [[gnu::noinline]] void pass1(float*, const float* x, std::size_t) {
-    const avx2_fma::Table16 T = avx2_fma::load_table16();
-    for (std::size_t b = 0; b < blocks; ++b) avx2_fma::pass1(buf[b], x + per_block * b, avx2_fma::block_steps, T);
+    for (std::size_t b = 0; b < blocks; ++b) avx2_fma::pass1(buf[b], x + per_block * b, avx2_fma::block_steps);
 }
 [[gnu::noinline]] void pass2(float* y, const float*, std::size_t) {
     for (std::size_t b = 0; b < blocks; ++b) avx2_fma::pass2(buf[b], y + per_block * b, avx2_fma::block_steps);
 }
-[[gnu::noinline]] void pass3(float* y, const float*, std::size_t) {
-    for (std::size_t b = 0; b < blocks; ++b) avx2_fma::pass3(buf[b], y + per_block * b, avx2_fma::block_steps);
+// Pass 2 with one of its parts replaced: the entries by 1 (constant) or
+// the evaluation by B + z.
+template <bool entries, bool evaluation>
+[[gnu::noinline]] void pass2_without(float* y, const float*, std::size_t) {
+    __m256i least = _mm256_set1_epi32(-1);
+    for (std::size_t b = 0; b < blocks; ++b)
+        for (std::size_t k = 0; k < per_block; k += step) {
+            __m256d r[vectors];
+            for (std::size_t v = 0; v < vectors; ++v) {
+                const __m256d z = _mm256_cvtps_pd(_mm_load_ps(buf[b].z + k + 4 * v));
+                const __m256d B = entries ? avx2_fma::entries4(buf[b].index + k + 4 * v) : _mm256_set1_pd(1);
+                r[v] = evaluation ? avx2_fma::fast(B, z) : _mm256_add_pd(B, z);
+                _mm_storeu_ps(y + per_block * b + k + 4 * v, _mm256_cvtpd_ps(r[v]));
+            }
+            for (std::size_t g = 0; g < groups; ++g)
+                least = _mm256_min_epu32(least, avx2_fma::distance(r[2 * g], r[2 * g + 1]));
+        }
+    if (avx2_fma::any_sign(_mm256_cmpeq_epi32(least, _mm256_setzero_si256()))) y[0] = 0;
+}
+
+// Trial forms of pass 2's entries and z (not the kernel's).
+template <int form>
+__attribute__((always_inline)) inline __m256d entries_form(const std::int32_t* index) {
+    const double* e = reinterpret_cast<const double*>(avx2_fma::entries.e + 1);
+    if constexpr (form == 1) {  // the indices two at a time
+        std::uint64_t p0, p1;
+        std::memcpy(&p0, index, 8);
+        std::memcpy(&p1, index + 2, 8);
+        __asm__("" : "+r"(p0), "+r"(p1));
+        const std::int64_t i0 = static_cast<std::int32_t>(p0), i1 = static_cast<std::int64_t>(p0) >> 32,
+                           i2 = static_cast<std::int32_t>(p1), i3 = static_cast<std::int64_t>(p1) >> 32;
+        const __m128d lo = _mm_loadh_pd(_mm_load_sd(e + i0), e + i1);
+        const __m128d hi = _mm_loadh_pd(_mm_load_sd(e + i2), e + i3);
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1);
+    } else {  // broadcasts and immediate blends
+        std::int64_t i0 = index[0], i1 = index[1], i2 = index[2], i3 = index[3];
+        __asm__("" : "+r"(i0), "+r"(i1), "+r"(i2), "+r"(i3));
+        const __m256i a = _mm256_castpd_si256(_mm256_castpd128_pd256(_mm_loadh_pd(_mm_load_sd(e + i0), e + i1)));
+        const __m256i c = _mm256_castpd_si256(_mm256_broadcast_sd(e + i2)),
+                      d = _mm256_castpd_si256(_mm256_broadcast_sd(e + i3));
+        return _mm256_castsi256_pd(_mm256_blend_epi32(_mm256_blend_epi32(a, c, 0x30), d, 0xC0));
+    }
+}
+template <int form, bool wide_z>
+[[gnu::noinline]] void pass2_form(float* y, const float*, std::size_t) {
+    __m256i least = _mm256_set1_epi32(-1);
+    for (std::size_t b = 0; b < blocks; ++b)
+        for (std::size_t k = 0; k < per_block; k += step) {
+            __m256d r[vectors];
+            for (std::size_t v = 0; v < vectors; ++v) {
+                __m256d z;
+                if constexpr (wide_z) {
+                    const __m256 z8 = _mm256_load_ps(buf[b].z + k + 8 * (v / 2));
+                    z = _mm256_cvtps_pd(v % 2 ? _mm256_extractf128_ps(z8, 1) : _mm256_castps256_ps128(z8));
+                } else {
+                    z = _mm256_cvtps_pd(_mm_load_ps(buf[b].z + k + 4 * v));
+                }
+                const __m256d B = form == 0 ? avx2_fma::entries4(buf[b].index + k + 4 * v)
+                                            : entries_form<form>(buf[b].index + k + 4 * v);
+                r[v] = avx2_fma::fast(B, z);
+                _mm_storeu_ps(y + per_block * b + k + 4 * v, _mm256_cvtpd_ps(r[v]));
+            }
+            for (std::size_t g = 0; g < groups; ++g)
+                least = _mm256_min_epu32(least, avx2_fma::distance(r[2 * g], r[2 * g + 1]));
+        }
+    if (avx2_fma::any_sign(_mm256_cmpeq_epi32(least, _mm256_setzero_si256()))) y[0] = 0;
 }
 using Vec8 = __m256 (*)(__m256);
 Vec8 mvec8 = nullptr;
@@ -65,15 +127,25 @@ int main() {
     std::vector<float> x(count), y(count);
     for (float& v : x) v = d(rng);
     using Fn = void (*)(float*, const float*, std::size_t);
-    const Fn f[] = {exp2f_array_avx2_fma, pass1, pass2, pass3, libmvec8};
-    const char* names[] = {"kernel", "pass 1", "pass 2", "pass 3", "libmvec8"};
+    const Fn f[] = {exp2f_array_avx2_fma,
+                    pass1,
+                    pass2,
+                    pass2_without<false, true>,
+                    pass2_without<true, false>,
+                    pass2_form<0, false>,
+                    pass2_form<1, false>,
+                    pass2_form<2, false>,
+                    pass2_form<0, true>,
+                    libmvec8};
+    const char* names[] = {"kernel", "pass 1", "pass 2", "  B = 1", "  B + z",
+                           "form0",  "pairs",  "bcast",  "widez",   "libmvec8"};
     constexpr int kinds = sizeof f / sizeof f[0];
     double best[kinds];
     std::fill(best, best + kinds, 1e30);
     const double clock = ghz();
     for (int rep = 0; rep < 2000; ++rep)
         for (int j = 0; j < kinds; ++j) {
-            if (j == 4 && !mvec8) continue;
+            if (j == kinds - 1 && !mvec8) continue;
             const double t = now();
             f[j](y.data(), x.data(), count);
             best[j] = std::min(best[j], now() - t);

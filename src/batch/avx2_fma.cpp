@@ -285,7 +285,7 @@ __attribute__((always_inline)) inline void evaluate(const Block& b, std::size_t 
             const __m256i m = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b.index + k + 8 * g)),
                                                _mm256_set1_epi32(largest_m - 1));
             const __m256 m16 = _mm256_mul_ps(_mm256_cvtepi32_ps(m), _mm256_set1_ps(0.0625f));  // exact
-            _mm256_store_ps(x + 8 * g, _mm256_add_ps(m16, _mm256_load_ps(b.z + k + 8 * g)));  // exact
+            _mm256_store_ps(x + 8 * g, _mm256_add_ps(m16, _mm256_load_ps(b.z + k + 8 * g)));   // exact
         }
         exp2f_array_exact_lanes(y + k, x, flagged);
     }
