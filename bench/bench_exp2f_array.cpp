@@ -42,6 +42,9 @@ using exp2f_bench::ranges;
 
 #if defined(__x86_64__)
 // glibc's vector exp2f, called over the array.  count is a multiple of 16.
+// The loops start on a 64-byte boundary, as the library's kernels' loops
+// do (batch/frame.h): unaligned, the same loop's time moved from one link
+// of this program to another (docs/performance.md, "Code placement").
 using Vec8 = __m256 (*)(__m256);
 using Vec16 = __m512 (*)(__m512);
 void* libmvec_symbol(const char* name) {
@@ -50,10 +53,10 @@ void* libmvec_symbol(const char* name) {
 }
 Vec8 mvec8 = nullptr;
 Vec16 mvec16 = nullptr;
-[[gnu::target("avx2")]] void libmvec8(float* y, const float* x, std::size_t n) {
+[[gnu::target("avx2"), gnu::aligned(64)]] void libmvec8(float* y, const float* x, std::size_t n) {
     for (std::size_t i = 0; i < n; i += 8) _mm256_storeu_ps(y + i, mvec8(_mm256_loadu_ps(x + i)));
 }
-[[gnu::target("avx512f")]] void libmvec16(float* y, const float* x, std::size_t n) {
+[[gnu::target("avx512f"), gnu::aligned(64)]] void libmvec16(float* y, const float* x, std::size_t n) {
     for (std::size_t i = 0; i < n; i += 16) _mm512_storeu_ps(y + i, mvec16(_mm512_loadu_ps(x + i)));
 }
 

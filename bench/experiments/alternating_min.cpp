@@ -19,7 +19,10 @@
 using Fn = void (*)(float*, const float*, size_t);
 using Vec8 = __m256 (*)(__m256);
 Vec8 mv = (Vec8)dlsym(dlopen("libmvec.so.1", RTLD_NOW), "_ZGVdN8v_exp2f");
-__attribute__((target("avx2"), noinline)) void libmvec8(float* y, const float* x, size_t n) {
+// The loop over glibc's routine on a 64-byte boundary, as the kernels'
+// loops are (batch/frame.h), so that its time does not move from link to
+// link.
+__attribute__((target("avx2"), noinline, aligned(64))) void libmvec8(float* y, const float* x, size_t n) {
     for (size_t i = 0; i < n; i += 8) _mm256_storeu_ps(y + i, mv(_mm256_loadu_ps(x + i)));
 }
 static double now() {
