@@ -62,7 +62,7 @@ __attribute__((always_inline)) inline void integer_entries(const Block& b, std::
     for (std::size_t j = 0; j < step; ++j) {
         std::int64_t i = b.index[step * s + j];
         __asm__("" : "+r"(i));
-        E[step * s + j] = entries.e[i + 1];
+        E[step * s + j] = std::bit_cast<std::uint64_t>(entries.e[i + 1]);
     }
 }
 std::size_t block(float* y, const float* x, std::size_t n) {
@@ -88,7 +88,7 @@ std::size_t block(float* y, const float* x, std::size_t n) {
 std::size_t block(float* y, const float* x, std::size_t n) {
     const std::size_t most = n / step < block_steps ? n / step : block_steps;
     const __m256 shift = _mm256_set1_ps(exp2f_shift);
-    const double* e = reinterpret_cast<const double*>(entries.e + 1);
+    const double* e = entries.e + 1;
     std::size_t s = 0;
     for (; s < most && (s == 0 || !needs_other(x + step * s)); ++s) {
         const std::size_t k = step * s;

@@ -49,7 +49,7 @@ int idx[16] __attribute__((aligned(64)));
                              : "+r"(n)                                                                          \
                              : "r"(buf), "r"(idx)                                                               \
                              : "xmm0", "xmm1", "xmm14", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", \
-                               "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "rax", "memory");                           \
+                               "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "rax", "memory");                    \
             t = now() - t;                                                                                      \
             if (t < best) best = t;                                                                             \
         }                                                                                                       \

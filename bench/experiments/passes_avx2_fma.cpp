@@ -69,7 +69,7 @@ template <bool entries, bool evaluation>
 // Trial forms of pass 2's entries and z (not the kernel's).
 template <int form>
 __attribute__((always_inline)) inline __m256d entries_form(const std::int32_t* index) {
-    const double* e = reinterpret_cast<const double*>(avx2_fma::entries.e + 1);
+    const double* e = avx2_fma::entries.e + 1;
     if constexpr (form == 1) {  // the indices two at a time
         std::uint64_t p0, p1;
         std::memcpy(&p0, index, 8);

@@ -139,20 +139,21 @@ static_assert(std::bit_cast<float>(exp2f_normal_limit) * 16 == largest_m, "m = 1
 constexpr std::uint32_t index_bias = 0x49400000u - (largest_m - 1);
 constexpr std::uint32_t largest_index = 2 * largest_m - 1;
 
-// exp2f's scaled entry s * 2^k for every m of the common step, as its
-// pattern: exp2f_scaled_table[m & 15] + (pattern(t) << 48) modulo 2^64
-// (exp2f_core.hpp), the entry's pattern with k added to its exponent field
-// (every one of them normal: 2^-126 <= s * 2^k < 2^127).  32,264 bytes;
+// exp2f's scaled entry s * 2^k for every m of the common step, the value
+// of the pattern exp2f_scaled_table[m & 15] + (pattern(t) << 48) modulo
+// 2^64 (exp2f_core.hpp), the entry's pattern with k added to its exponent
+// field (every one of them normal: 2^-126 <= s * 2^k < 2^127).  32,264 bytes;
 // the arguments of a call touch the entries of their own range alone (640
 // of them, 5 KB, for |x| <= 20).
 struct Entries {
-    std::uint64_t e[2 * largest_m + 1];
+    double e[2 * largest_m + 1];
 };
 alignas(64) constexpr Entries entries = [] {
     Entries t{};
     for (int m = -largest_m; m <= largest_m; ++m) {
         const std::uint32_t tb = 0x49400000u + static_cast<std::uint32_t>(m);
-        t.e[m + largest_m] = exp2f_scaled_table[tb & 15] + (static_cast<std::uint64_t>(tb) << 48);
+        t.e[m + largest_m] =
+            std::bit_cast<double>(exp2f_scaled_table[tb & 15] + (static_cast<std::uint64_t>(tb) << 48));
     }
     return t;
 }();
@@ -185,7 +186,7 @@ __attribute__((always_inline)) inline bool reduce(const float* x, float* z, std:
 __attribute__((always_inline)) inline __m256d entries4(const std::int32_t* index) {
     std::int64_t i0 = index[0], i1 = index[1], i2 = index[2], i3 = index[3];
     __asm__("" : "+r"(i0), "+r"(i1), "+r"(i2), "+r"(i3));
-    const double* e = reinterpret_cast<const double*>(entries.e + 1);
+    const double* e = entries.e + 1;
     const __m128d lo = _mm_loadh_pd(_mm_load_sd(e + i0), e + i1);
     const __m128d hi = _mm_loadh_pd(_mm_load_sd(e + i2), e + i3);
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1);
