@@ -113,6 +113,59 @@ template <int form, bool wide_z>
         }
     if (avx2_fma::any_sign(_mm256_cmpeq_epi32(least, _mm256_setzero_si256()))) y[0] = 0;
 }
+
+// Trial: the entries of a step's first group of eight by permutes of a
+// sixteen-entry table held in registers (G[n] = 2^(n/16), exp2f's
+// entries, exactly, with K added to the high words), the second group's
+// by loads.
+struct Words16 {
+    alignas(32) std::uint32_t lo[16], hi[16];
+};
+constexpr Words16 words16 = [] {
+    Words16 w{};
+    for (std::size_t n = 0; n < 16; ++n) {
+        const double g = n < 8 ? exp2f_table[n + 8] : 2 * exp2f_table[n - 8];
+        const std::uint64_t e = std::bit_cast<std::uint64_t>(g);
+        w.lo[n] = static_cast<std::uint32_t>(e);
+        w.hi[n] = static_cast<std::uint32_t>(e >> 32) - static_cast<std::uint32_t>(n << 16);
+    }
+    return w;
+}();
+__attribute__((always_inline)) inline void permuted8(const std::int32_t* index, const __m256i T[4], __m256d B[2]) {
+    const __m256i i8 = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+    const __m256i m = _mm256_permute4x64_epi64(_mm256_sub_epi32(i8, _mm256_set1_epi32(avx2_fma::largest_m - 1)), 0xD8);
+    const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(m, 28));
+    const __m256i lo =
+        _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T[0], m)),
+                                             _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T[1], m)), upper));
+    __m256i hi =
+        _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T[2], m)),
+                                             _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(T[3], m)), upper));
+    hi = _mm256_add_epi32(hi, _mm256_slli_epi32(m, 16));
+    B[0] = _mm256_castsi256_pd(_mm256_unpacklo_epi32(lo, hi));
+    B[1] = _mm256_castsi256_pd(_mm256_unpackhi_epi32(lo, hi));
+}
+[[gnu::noinline]] void pass2_hybrid(float* y, const float*, std::size_t) {
+    const __m256i T[4] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(words16.lo)),
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(words16.lo + 8)),
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(words16.hi)),
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(words16.hi + 8))};
+    __m256i least = _mm256_set1_epi32(-1);
+    for (std::size_t b = 0; b < blocks; ++b)
+        for (std::size_t k = 0; k < per_block; k += step) {
+            __m256d B[vectors], r[vectors];
+            permuted8(buf[b].index + k, T, B);
+            B[2] = avx2_fma::entries4(buf[b].index + k + 8);
+            B[3] = avx2_fma::entries4(buf[b].index + k + 12);
+            for (std::size_t v = 0; v < vectors; ++v) {
+                r[v] = avx2_fma::fast(B[v], _mm256_cvtps_pd(_mm_load_ps(buf[b].z + k + 4 * v)));
+                _mm_storeu_ps(y + per_block * b + k + 4 * v, _mm256_cvtpd_ps(r[v]));
+            }
+            for (std::size_t g = 0; g < groups; ++g)
+                least = _mm256_min_epu32(least, avx2_fma::distance(r[2 * g], r[2 * g + 1]));
+        }
+    if (avx2_fma::any_sign(_mm256_cmpeq_epi32(least, _mm256_setzero_si256()))) y[0] = 0;
+}
 using Vec8 = __m256 (*)(__m256);
 Vec8 mvec8 = nullptr;
 [[gnu::noinline]] void libmvec8(float* y, const float* x, std::size_t n) {
@@ -136,9 +189,10 @@ int main() {
                     pass2_form<1, false>,
                     pass2_form<2, false>,
                     pass2_form<0, true>,
+                    pass2_hybrid,
                     libmvec8};
-    const char* names[] = {"kernel", "pass 1", "pass 2", "  B = 1", "  B + z",
-                           "form0",  "pairs",  "bcast",  "widez",   "libmvec8"};
+    const char* names[] = {"kernel", "pass 1", "pass 2", "  B = 1", "  B + z", "form0",
+                           "pairs",  "bcast",  "widez",  "hybrid",  "libmvec8"};
     constexpr int kinds = sizeof f / sizeof f[0];
     double best[kinds];
     std::fill(best, best + kinds, 1e30);
