@@ -241,9 +241,10 @@ inline bool needs_other(const float* x) {
         _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(exp2f_normal_limit)), _mm256_max_epu32(ax[0], ax[1])));
 }
 
-// The common step over a block: up to block_steps steps of sixteen, every
-// argument in [-126, 126], in two passes: step 1 (z and the indices
-// stored), then steps 2 to 4.
+// The common step over a block: up to block_steps steps of sixteen, the
+// first with every argument in [-126, 126], the others with every m in
+// [-2015, 2016], in two passes: step 1 (z and the indices stored), then
+// steps 2 to 4.
 constexpr std::size_t block_steps = 32;
 
 struct Block {
@@ -307,8 +308,9 @@ __attribute__((always_inline)) inline void pass2(const Block& b, float* y, std::
 }
 
 // One block from x and y; returns the arguments done: the steps before the
-// first one (of at most block_steps, within n) that needs the other steps,
-// at least one (the caller has found the first step clean).
+// first one (of at most block_steps, within n) whose indices are out of
+// range, at least one (the caller has found the first step clean; the
+// next block starts at that step, which the caller tests again).
 __attribute__((always_inline)) inline std::size_t common_steps(float* y, const float* x, std::size_t n) {
     Block b;
     const std::size_t steps = pass1(b, x, n / step < block_steps ? n / step : block_steps);
