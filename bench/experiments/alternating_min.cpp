@@ -8,8 +8,7 @@
 //   g++-12 -O2 -std=c++20 -DEXP2F_X86_KERNELS=1 -Iinclude -Isrc bench/experiments/alternating_min.cpp \
 //     build/default/libexp2f_internals.a -ldl -o /tmp/alternating_min && taskset -c 9 /tmp/alternating_min
 #include <immintrin.h>
-#include <dlfcn.h>
-#include <time.h>
+#include "timing.h"
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -18,18 +17,14 @@
 #include "exp2f_dispatch.h"
 using Fn = void (*)(float*, const float*, size_t);
 using Vec8 = __m256 (*)(__m256);
-Vec8 mv = (Vec8)dlsym(dlopen("libmvec.so.1", RTLD_NOW), "_ZGVdN8v_exp2f");
+Vec8 mv = exp2f_timing::libmvec<Vec8>("_ZGVdN8v_exp2f");
 // The loop over glibc's routine on a 64-byte boundary, as the kernels'
 // loops are (batch/frame.h), so that its time does not move from link to
 // link.
 __attribute__((target("avx2"), noinline, aligned(64))) void libmvec8(float* y, const float* x, size_t n) {
     for (size_t i = 0; i < n; i += 8) _mm256_storeu_ps(y + i, mv(_mm256_loadu_ps(x + i)));
 }
-static double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e9 + t.tv_nsec;
-}
+using exp2f_timing::now;
 std::vector<float> args(int r) {
     std::mt19937 rng(12345);
     float lo = r == 0 ? -1 : r == 2 ? -150 : -20, hi = r == 0 ? 1 : r == 2 ? -126 : 20;

@@ -15,8 +15,7 @@
 // With -DINLINE_TEST, two passes: the rounding test beside the evaluation,
 // its masks kept for the block.
 #include "batch/avx512.cpp"
-#include <dlfcn.h>
-#include <time.h>
+#include "timing.h"
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -110,18 +109,14 @@ __attribute__((always_inline)) inline std::size_t block(float* y, const float* x
 }
 }  // namespace avx512
 }  // namespace
-static double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e9 + t.tv_nsec;
-}
+using exp2f_timing::now;
 using Vec16 = __m512 (*)(__m512);
 Vec16 mv;
 [[gnu::noinline]] void libmvec16(float* y, const float* x, std::size_t n) {
     for (std::size_t i = 0; i < n; i += 16) _mm512_storeu_ps(y + i, mv(_mm512_loadu_ps(x + i)));
 }
 int main() {
-    mv = (Vec16)dlsym(dlopen("libmvec.so.1", RTLD_NOW), "_ZGVeN16v_exp2f");
+    mv = exp2f_timing::libmvec<Vec16>("_ZGVeN16v_exp2f");
     const char* rn[] = {"[-1,1]", "[-20,20]", "[-150,-126]", "mix"};
     for (int r = 0; r < 4; ++r) {
         std::mt19937 rng(12345);

@@ -23,8 +23,7 @@
 //   done
 #include "batch/avx2_fma.cpp"
 
-#include <dlfcn.h>
-#include <time.h>
+#include "timing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -209,18 +208,7 @@ struct K : avx2_fma::Kernel {
 void exp2f_array_form(float* y, const float* x, std::size_t n) { frame::entry<forms::K>(y, x, n); }
 
 namespace {
-double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-double ghz() {
-    long n = 1000000000;
-    const double t = now();
-    __asm__ volatile("1: add $1,%%rax\n add $1,%%rax\n add $1,%%rax\n add $1,%%rax\n sub $4,%0\n jnz 1b"
-                     : "+r"(n)::"rax");
-    return 1e9 / (now() - t);
-}
+using exp2f_timing::now, exp2f_timing::ghz;
 using Vec8 = __m256 (*)(__m256);
 Vec8 mvec8 = nullptr;
 [[gnu::noinline]] void libmvec8(float* y, const float* x, std::size_t n) {
@@ -253,7 +241,7 @@ int main(int argc, char** argv) {
         std::printf("FORM %d: %lu results differ from exp2f_array_avx2's\n", FORM, nb);
         return nb != 0;
     }
-    mvec8 = reinterpret_cast<Vec8>(dlsym(dlopen("libmvec.so.1", RTLD_NOW), "_ZGVdN8v_exp2f"));
+    mvec8 = exp2f_timing::libmvec<Vec8>("_ZGVdN8v_exp2f");
     using Fn = void (*)(float*, const float*, std::size_t);
     const Fn f[] = {exp2f_array_form, exp2f_array_avx2_fma, libmvec8};
     const double clock = ghz();

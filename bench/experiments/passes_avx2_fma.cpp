@@ -14,8 +14,7 @@
 //   taskset -c 11 /tmp/passes
 #include "batch/avx2_fma.cpp"
 
-#include <dlfcn.h>
-#include <time.h>
+#include "timing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,18 +23,7 @@
 #include <vector>
 
 namespace {
-double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-double ghz() {
-    long n = 1000000000;
-    const double t = now();
-    __asm__ volatile("1: add $1,%%rax\n add $1,%%rax\n add $1,%%rax\n add $1,%%rax\n sub $4,%0\n jnz 1b"
-                     : "+r"(n)::"rax");
-    return 1e9 / (now() - t);
-}
+using exp2f_timing::now, exp2f_timing::ghz;
 constexpr std::size_t count = 4096, per_block = avx2_fma::block_steps * step, blocks = count / per_block;
 avx2_fma::Block buf[blocks];
 
@@ -174,7 +162,7 @@ Vec8 mvec8 = nullptr;
 }  // namespace
 
 int main() {
-    mvec8 = reinterpret_cast<Vec8>(dlsym(dlopen("libmvec.so.1", RTLD_NOW), "_ZGVdN8v_exp2f"));
+    mvec8 = exp2f_timing::libmvec<Vec8>("_ZGVdN8v_exp2f");
     std::mt19937 rng(12345);
     std::uniform_real_distribution<float> d(-1, 1);
     std::vector<float> x(count), y(count);

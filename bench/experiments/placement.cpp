@@ -16,9 +16,9 @@
 //       build/default/libexp2f_internals.a -ldl -o /tmp/placement && taskset -c 11 /tmp/placement
 //   done
 // (-fno-toplevel-reorder keeps the functions in the order of the source.)
-#include <dlfcn.h>
 #include <immintrin.h>
-#include <time.h>
+
+#include "timing.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,22 +45,11 @@ asm(".text\n.p2align 6\n.skip " PAD ", 0xcc\n");
 #endif
 
 namespace {
-double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-double ghz() {
-    long n = 1000000000;
-    const double t = now();
-    __asm__ volatile("1: add $1,%%rax\n add $1,%%rax\n add $1,%%rax\n add $1,%%rax\n sub $4,%0\n jnz 1b"
-                     : "+r"(n)::"rax");
-    return 1e9 / (now() - t);
-}
+using exp2f_timing::now, exp2f_timing::ghz;
 }  // namespace
 
 int main() {
-    mvec8 = reinterpret_cast<Vec8>(dlsym(dlopen("libmvec.so.1", RTLD_NOW), "_ZGVdN8v_exp2f"));
+    mvec8 = exp2f_timing::libmvec<Vec8>("_ZGVdN8v_exp2f");
     if (!mvec8) {
         std::fprintf(stderr, "placement: no _ZGVdN8v_exp2f in libmvec.so.1\n");
         return 1;
