@@ -34,26 +34,6 @@ avx2_fma::Block buf[blocks];
 [[gnu::noinline]] void pass2(float* y, const float*, std::size_t) {
     for (std::size_t b = 0; b < blocks; ++b) avx2_fma::pass2(buf[b], y + per_block * b, avx2_fma::block_steps);
 }
-// Pass 2 with one of its parts replaced: the entries by 1 (constant) or
-// the evaluation by B + z.
-template <bool entries, bool evaluation>
-[[gnu::noinline]] void pass2_without(float* y, const float*, std::size_t) {
-    __m256i least = _mm256_set1_epi32(-1);
-    for (std::size_t b = 0; b < blocks; ++b)
-        for (std::size_t k = 0; k < per_block; k += step) {
-            __m256d r[vectors];
-            for (std::size_t v = 0; v < vectors; ++v) {
-                const __m256d z = _mm256_cvtps_pd(_mm_load_ps(buf[b].z + k + 4 * v));
-                const __m256d B = entries ? avx2_fma::entries4(buf[b].index + k + 4 * v) : _mm256_set1_pd(1);
-                r[v] = evaluation ? avx2_fma::fast(B, z) : _mm256_add_pd(B, z);
-                _mm_storeu_ps(y + per_block * b + k + 4 * v, _mm256_cvtpd_ps(r[v]));
-            }
-            for (std::size_t g = 0; g < groups; ++g)
-                least = _mm256_min_epu32(least, avx2_fma::distance(r[2 * g], r[2 * g + 1]));
-        }
-    if (avx2_fma::any_sign(_mm256_cmpeq_epi32(least, _mm256_setzero_si256()))) y[0] = 0;
-}
-
 // Trial forms of pass 2's entries and z (not the kernel's).
 template <int form>
 __attribute__((always_inline)) inline __m256d entries_form(const std::int32_t* index) {
@@ -77,7 +57,10 @@ __attribute__((always_inline)) inline __m256d entries_form(const std::int32_t* i
         return _mm256_castsi256_pd(_mm256_blend_epi32(_mm256_blend_epi32(a, c, 0x30), d, 0xC0));
     }
 }
-template <int form, bool wide_z>
+// Pass 2 with its entries in the trial form (0: the kernel's; -1: B = 1,
+// no entries' loads), z widened as loaded or from eight at a time, and
+// (evaluation false) B + z in place of the evaluation.
+template <int form, bool wide_z, bool evaluation = true>
 [[gnu::noinline]] void pass2_form(float* y, const float*, std::size_t) {
     __m256i least = _mm256_set1_epi32(-1);
     for (std::size_t b = 0; b < blocks; ++b)
@@ -91,9 +74,14 @@ template <int form, bool wide_z>
                 } else {
                     z = _mm256_cvtps_pd(_mm_load_ps(buf[b].z + k + 4 * v));
                 }
-                const __m256d B = form == 0 ? avx2_fma::entries4(buf[b].index + k + 4 * v)
-                                            : entries_form<form>(buf[b].index + k + 4 * v);
-                r[v] = avx2_fma::fast(B, z);
+                __m256d B;
+                if constexpr (form == -1)
+                    B = _mm256_set1_pd(1);
+                else if constexpr (form == 0)
+                    B = avx2_fma::entries4(buf[b].index + k + 4 * v);
+                else
+                    B = entries_form<form>(buf[b].index + k + 4 * v);
+                r[v] = evaluation ? avx2_fma::fast(B, z) : _mm256_add_pd(B, z);
                 _mm_storeu_ps(y + per_block * b + k + 4 * v, _mm256_cvtpd_ps(r[v]));
             }
             for (std::size_t g = 0; g < groups; ++g)
@@ -171,8 +159,8 @@ int main() {
     const Fn f[] = {exp2f_array_avx2_fma,
                     pass1,
                     pass2,
-                    pass2_without<false, true>,
-                    pass2_without<true, false>,
+                    pass2_form<-1, false>,
+                    pass2_form<0, false, false>,
                     pass2_form<0, false>,
                     pass2_form<1, false>,
                     pass2_form<2, false>,
